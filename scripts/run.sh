@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the viewer and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+viewer=${ORBELUNE_BUILD_DIR:-build}/src/lib/orbelune-viewer
+if [ ! -x "$viewer" ]; then
+  echo "The viewer's window is not built yet; the libraries and orbelune-testtool are in ${ORBELUNE_BUILD_DIR:-build}/."
+  exit 0
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting the viewer under a virtual display (Xvfb)."
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$viewer"
+fi
+exec "$viewer"
