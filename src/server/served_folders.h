@@ -1,0 +1,13 @@
+#pragma once
+// The extraction folders this process created: the only folders the local server serves from.
+#include <filesystem>
+
+namespace orbelune {
+
+// Called by the open command right after it has created a folder.
+void register_extraction_folder(const std::filesystem::path& folder);
+
+// True when `folder` (an absolute path, compared as given) was registered.
+bool is_registered_extraction_folder(const std::filesystem::path& folder);
+
+}  // namespace orbelune
