@@ -1,0 +1,17 @@
+#include "package/os_error.h"
+
+
+namespace orbelune {
+
+std::string os_error_text(int code) {
+  return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string os_error_text(const std::error_code& error) {
+  if (error.category() == std::system_category() || error.category() == std::generic_category()) {
+    return os_error_text(error.value());
+  }
+  return error.message();
+}
+
+}  // namespace orbelune
