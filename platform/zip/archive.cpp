@@ -1,0 +1,87 @@
+// Opens archives and entries: the end record, the central directory, each local header.
+#include "zip/archive.h"
+
+#include "zip/byte_cursor.h"
+#include "zip/decompressor.h"
+#include "zip/directory_end.h"
+#include "zip/entry_reader.h"
+#include "zip/format.h"
+#include "zip/safe_path.h"
+
+namespace orbelune::zip {
+
+Archive::Archive(ArchiveFile file, CentralDirectory directory)
+    : m_file(std::move(file)), m_directory(std::move(directory)) {}
+
+Entry::Entry(const CentralEntry& info, std::unique_ptr<EntryReader> reader)
+    : m_info(&info), m_reader(std::move(reader)) {}
+Entry::~Entry() = default;
+Entry::Entry(Entry&&) noexcept = default;
+Entry& Entry::operator=(Entry&&) noexcept = default;
+
+std::expected<Archive, Error> open_archive(ArchiveFile file) {
+  auto end = find_directory_end(file);
+  if (!end) return std::unexpected(end.error());
+  auto directory = read_central_directory(file, *end);
+  if (!directory) return std::unexpected(directory.error());
+  return Archive(std::move(file), std::move(*directory));
+}
+
+std::size_t archive_entry_count(const Archive& archive) { return archive.m_directory.entries.size(); }
+
+static bool is_encrypted(const CentralEntry& info) {
+  return (info.flags & format::flag_encrypted) || info.method == format::method_aes;
+}
+
+static bool is_supported(const CentralEntry& info) {
+  return info.method == format::method_stored || find_decompressor(info.method) != nullptr;
+}
+
+// The local header repeats the directory's fields; only its signature and the lengths of its
+// variable fields are used, to find where the data starts.
+static std::expected<std::uint64_t, Error> find_data_offset(const ArchiveFile& file, std::uint64_t header_offset) {
+  const Error invalid_header = invalid_archive("Invalid local file header");
+  if (header_offset > file.size() || file.size() - header_offset < format::local_file_header_length) {
+    return std::unexpected(invalid_header);
+  }
+  std::uint8_t header[format::local_file_header_length];
+  if (auto read = file.read_at(header_offset, header); !read) return std::unexpected(read.error());
+  ByteCursor cursor(header);
+  if (cursor.uint32() != format::local_file_header_signature) return std::unexpected(invalid_header);
+  cursor.sub(22);  // version, flags, method, time, date, CRC-32, sizes
+  const std::uint16_t name_length = cursor.uint16();
+  const std::uint16_t extra_length = cursor.uint16();
+  return header_offset + format::local_file_header_length + name_length + extra_length;
+}
+
+std::expected<Entry, Error> archive_entry_at(const Archive& archive, std::size_t index) {
+  const CentralEntry& info = archive.m_directory.entries.at(index);
+  if (is_encrypted(info)) return std::unexpected(unsupported_archive("Password required to decrypt file"));
+  if (!is_supported(info)) return std::unexpected(unsupported_archive("Compression method not supported"));
+  auto data_offset = find_data_offset(archive.m_file, archive.m_directory.archive_start + info.local_header_offset);
+  if (!data_offset) return std::unexpected(data_offset.error());
+  const EntryData data{*data_offset, info.compressed_size, info.uncompressed_size,
+                       info.crc32,   info.method,          info.flags};
+  return Entry(info, std::make_unique<EntryReader>(archive.m_file, data));
+}
+
+const std::string& entry_name(const Entry& entry) { return entry.m_info->name; }
+
+std::optional<std::filesystem::path> entry_safe_path(const Entry& entry) {
+  return safe_relative_path(entry_name(entry));
+}
+
+bool entry_is_folder(const Entry& entry) { return names_folder(entry_name(entry)); }
+
+std::expected<std::span<const std::uint8_t>, Error> read_entry_chunk(Entry& entry) { return entry.m_reader->next(); }
+
+std::expected<void, Error> read_whole_entry(Entry& entry, std::vector<std::uint8_t>& out) {
+  for (;;) {
+    auto piece = read_entry_chunk(entry);
+    if (!piece) return std::unexpected(piece.error());
+    if (piece->empty()) return {};
+    out.insert(out.end(), piece->begin(), piece->end());
+  }
+}
+
+}  // namespace orbelune::zip

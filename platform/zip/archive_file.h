@@ -1,0 +1,32 @@
+#pragma once
+// The archive's file, opened read-only, read at explicit offsets.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "zip/error.h"
+#include "zip/unique_fd.h"
+
+namespace orbelune::zip {
+
+class ArchiveFile {
+ public:
+  // Opens `path` for reading. A folder is refused with the system's "Is a directory" error, as
+  // reading it would fail anyway.
+  static std::expected<ArchiveFile, std::error_code> open(const std::filesystem::path& path);
+
+  std::uint64_t size() const { return m_size; }
+
+  // Fills `out` from `offset`; an i/o error when the system fails or the file ends first.
+  std::expected<void, Error> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+ private:
+  ArchiveFile(UniqueFd fd, std::uint64_t size) : m_fd(std::move(fd)), m_size(size) {}
+
+  UniqueFd m_fd;
+  std::uint64_t m_size = 0;
+};
+
+}  // namespace orbelune::zip

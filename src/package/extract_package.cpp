@@ -1,0 +1,88 @@
+// Extracts every safely named entry of a tour package, streaming each entry to its file.
+#include "package/extract_package.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "zip/archive.h"
+#include "zip/os_error.h"
+#include "zip/unique_fd.h"
+
+namespace orbelune {
+
+static std::unexpected<std::string> system_error(int code) { return std::unexpected(zip::os_error_text(code)); }
+
+static std::unexpected<std::string> archive_error(const zip::Error& error) {
+  return std::unexpected(zip::archive_error_text(error));
+}
+
+static std::expected<void, std::string> create_folder_tree(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return system_error(error.value());
+  return {};
+}
+
+static std::expected<void, std::string> write_all_bytes(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+// The file is created (or truncated) before any data is read, so a failed read leaves it
+// there; the data is written piece by piece as it is decoded, and a failed decode or checksum
+// truncates what was written, leaving the file empty. A failed write leaves what reached it.
+static std::expected<void, std::string> extract_file(zip::Entry& entry, const std::filesystem::path& target) {
+  if (target.has_parent_path()) {
+    if (auto created = create_folder_tree(target.parent_path()); !created) return created;
+  }
+  const zip::UniqueFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.valid()) return system_error(errno);
+  for (;;) {
+    auto piece = zip::read_entry_chunk(entry);
+    if (!piece) {
+      // Nothing useful can be done if even this fails; the read error is the one to report.
+      [[maybe_unused]] const int ignored = ::ftruncate(file.get(), 0);
+      return archive_error(piece.error());
+    }
+    if (piece->empty()) break;
+    if (auto written = write_all_bytes(file.get(), *piece); !written) return written;
+  }
+  return {};
+}
+
+static std::expected<void, std::string> extract_entry(const zip::Archive& archive, std::size_t index,
+                                                      const std::filesystem::path& folder) {
+  auto entry = zip::archive_entry_at(archive, index);
+  if (!entry) return archive_error(entry.error());
+  // Names that would leave the folder are passed over without a word.
+  const auto safe_path = zip::entry_safe_path(*entry);
+  if (!safe_path) return {};
+  const std::filesystem::path target = folder / *safe_path;
+  if (zip::entry_is_folder(*entry)) return create_folder_tree(target);
+  return extract_file(*entry, target);
+}
+
+std::expected<void, std::string> extract_package(const std::filesystem::path& package,
+                                                 const std::filesystem::path& folder) {
+  auto file = zip::ArchiveFile::open(package);
+  if (!file) return system_error(file.error().value());
+  auto archive = zip::open_archive(std::move(*file));
+  if (!archive) return archive_error(archive.error());
+  // Entries are visited once, in the directory's order; a later entry replaces an earlier file.
+  for (std::size_t index = 0; index < zip::archive_entry_count(*archive); ++index) {
+    if (auto extracted = extract_entry(*archive, index, folder); !extracted) return extracted;
+  }
+  return {};
+}
+
+}  // namespace orbelune
