@@ -1,0 +1,1 @@
+// The host's script for this part is not built yet.

@@ -1,0 +1,40 @@
+# Writes a C++ fragment that holds files as byte arrays in read-only data.
+#   cmake -DOUTPUT=out.inc -DARRAYS="name=file,..." [-DSIZES="name=file,..."] -P embed.cmake
+# Each ARRAYS pair becomes `constexpr std::uint8_t name[]` and `constexpr std::size_t name_size`
+# (an empty file becomes one zero byte with size 0, since C++ has no empty arrays). Each SIZES
+# pair becomes `constexpr std::size_t name` holding the size of that file.
+string(REPLACE "," ";" ARRAYS "${ARRAYS}")
+string(REPLACE "," ";" SIZES "${SIZES}")
+set(text "// Generated at build time by src/config/embed.cmake; do not edit.\n")
+foreach(pair IN LISTS ARRAYS)
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  if(size EQUAL 0)
+    set(bytes "0x00,")
+  else()
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    # Break the line every 24 bytes so that the generated file stays readable.
+    string(REGEX REPLACE "((0x..,){24})" "\\1\n  " bytes "${bytes}")
+  endif()
+  string(APPEND text "alignas(8) constexpr std::uint8_t ${name}[] = {\n  ${bytes}\n};\n")
+  string(APPEND text "constexpr std::size_t ${name}_size = ${size};\n")
+endforeach()
+foreach(pair IN LISTS SIZES)
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  file(SIZE "${path}" size)
+  string(APPEND text "constexpr std::size_t ${name} = ${size};\n")
+endforeach()
+# Leave an unchanged fragment untouched, so that nothing that includes it rebuilds.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${text}")
