@@ -1,13 +1,27 @@
+// `acl KEY ORIGIN WINDOW`: runs the host's access check for one call from the window (and the
+// web view of the same label) and prints "allowed" or the refusal text. Exit code 0 when
+// allowed, 1 when refused.
 #include <cstdio>
+#include <string>
 
 #include "commands.h"
+#include "config/access_check.h"
+#include "config/app_context.h"
 
 namespace orbelune::testtool {
 
-// Not built yet: the component behind this subcommand has not landed.
-int cmd_acl(Args) {
-  std::fputs("orbelune-testtool acl: not available in this build\n", stderr);
-  return 2;
+int cmd_acl(Args args) {
+  if (args.size() != 3) return usage_error("acl KEY ORIGIN WINDOW");
+  auto context = config::try_build_app_context(config::embedded_start_page());
+  if (!context) {
+    std::fprintf(stderr, "%s: %s\n", context.error().message.c_str(), context.error().error.c_str());
+    return 1;
+  }
+  const config::CallSite site{.origin = args[1], .window_label = args[2], .webview_label = args[2]};
+  const auto grants = config::check_access(context->access_table, args[0], site);
+  const std::string answer = grants ? std::string("allowed") : grants.error();
+  std::printf("%s\n", answer.c_str());
+  return grants ? 0 : 1;
 }
 
 }  // namespace orbelune::testtool
