@@ -1,0 +1,189 @@
+// Reading one connection's requests and handing them over in their order.
+#include "connection.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/rfc7230.hpp>
+
+#include <array>
+
+#include "server_core.h"
+#include "socket_write.h"
+
+namespace http::detail {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+
+// The interim answer that lets a client waiting on "Expect: 100-continue" send its body.
+static constexpr std::string_view continue_answer = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// How long a closing connection waits for the client to stop sending, so that unread bytes do not
+// reset the connection before the client has read its answer.
+static constexpr std::chrono::seconds linger_time{1};
+
+Connection::Connection(ServerCore& core, asio::ip::tcp::socket socket) : m_core(core), m_stream(std::move(socket)) {}
+
+Connection::~Connection() { m_core.connection_closed(); }
+
+void Connection::start() {
+  asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->read_next(); });
+}
+
+void Connection::read_next() {
+  m_parser.emplace();
+  m_parser->header_limit(static_cast<std::uint32_t>(m_core.limits().header_bytes));
+  m_parser->body_limit(m_core.limits().body_bytes);
+  m_stream.expires_after(m_core.limits().read_timeout);
+  bhttp::async_read_header(m_stream, m_buffer, *m_parser,
+                           [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+                             self->on_header(error);
+                           });
+}
+
+// "close" or "upgrade" ends the connection; HTTP/1.0 stays open only when asked with "keep-alive".
+static bool wants_keep_alive(const bhttp::request<bhttp::string_body>& message) {
+  bool closing = false;
+  bool keep_alive_asked = false;
+  const auto [first, last] = message.equal_range(bhttp::field::connection);
+  for (auto field = first; field != last; ++field) {
+    for (const auto& token : bhttp::token_list(field->value())) {
+      if (beast::iequals(token, "close") || beast::iequals(token, "upgrade")) closing = true;
+      if (beast::iequals(token, "keep-alive")) keep_alive_asked = true;
+    }
+  }
+  if (closing) return false;
+  return message.version() >= 11 || keep_alive_asked;
+}
+
+void Connection::on_header(const beast::error_code& error) {
+  if (error) return on_read_error(error);
+  const auto& message = m_parser->get();
+  const unsigned version = message.version();
+  const auto expect = message[bhttp::field::expect];
+  if (!expect.empty()) {
+    if (!beast::iequals(expect, "100-continue")) return refuse(417, "Expectation not supported");
+    // HTTP/1.0 clients do not know the interim answer; they send the body anyway.
+    if (version == 11 && !m_parser->is_done()) {
+      m_stream.expires_after(m_core.limits().write_timeout);
+      return asio::async_write(m_stream, asio::buffer(continue_answer),
+                               [self = shared_from_this()](const beast::error_code& written, std::size_t) {
+                                 if (written) return self->close();
+                                 self->read_body();
+                               });
+    }
+  }
+  if (m_parser->is_done()) return deliver();
+  read_body();
+}
+
+void Connection::read_body() {
+  m_stream.expires_after(m_core.limits().read_timeout);
+  bhttp::async_read(m_stream, m_buffer, *m_parser,
+                    [self = shared_from_this()](const beast::error_code& error, std::size_t) { self->on_body(error); });
+}
+
+void Connection::on_body(const beast::error_code& error) {
+  if (error) return on_read_error(error);
+  deliver();
+}
+
+// The parser refuses every version but 1.0 and 1.1 with the same error as a mangled one; a
+// well-formed "HTTP/d.d" at the end of the request line is a version this server does not speak.
+static bool names_unsupported_version(std::string_view received) {
+  const auto line_end = received.find("\r\n");
+  if (line_end == std::string_view::npos) return false;
+  const std::string_view line = received.substr(0, line_end);
+  const auto space = line.rfind(' ');
+  if (space == std::string_view::npos) return false;
+  const std::string_view version = line.substr(space + 1);
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return version.size() == 8 && version.starts_with("HTTP/") && digit(version[5]) && version[6] == '.' &&
+         digit(version[7]);
+}
+
+void Connection::on_read_error(const beast::error_code& error) {
+  if (error == bhttp::error::bad_version) {
+    const auto data = m_buffer.cdata();
+    if (names_unsupported_version({static_cast<const char*>(data.data()), data.size()})) {
+      return refuse(505, "This server only supports HTTP versions 1.0 and 1.1");
+    }
+  }
+  if (error == bhttp::error::body_limit) return refuse(413, "Request body too large");
+  if (error == bhttp::error::header_limit) return refuse(431, "Request header fields too large");
+  // The client went away, between requests or in the middle of one, or kept silent too long.
+  const bool malformed = error.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+                         error != bhttp::error::end_of_stream && error != bhttp::error::partial_message;
+  if (malformed) return refuse(400, "Bad request");
+  close();
+}
+
+void Connection::deliver() {
+  m_stream.expires_never();
+  auto message = m_parser->release();
+  m_parser.reset();
+  m_context = AnswerContext{message.version(), message.method() == bhttp::verb::head, wants_keep_alive(message)};
+
+  Request request;
+  request.method = std::string(message.method_string());
+  request.target = std::string(message.target());
+  request.version = message.version();
+  request.headers.reserve(8);
+  for (const auto& field : message) {
+    request.headers.push_back(Header{std::string(field.name_string()), std::string(field.value())});
+  }
+  request.body = std::move(message.body());
+  request.connection = shared_from_this();
+  m_core.enqueue(std::move(request));
+}
+
+std::expected<void, std::string> Connection::answer(const Response& response) {
+  // Nothing else touches the socket now: its next read starts only from the post below.
+  const WireAnswer wire = format_answer(response, m_context);
+  const std::array<std::string_view, 3> pieces{wire.head, wire.body, wire.tail};
+  auto written = write_all(m_stream.socket().native_handle(), pieces, m_core.limits().write_timeout);
+  const bool keep_open = written && m_context.keep_alive;
+  asio::post(m_stream.get_executor(), [self = shared_from_this(), keep_open] {
+    if (keep_open) return self->read_next();
+    self->close();
+  });
+  return written;
+}
+
+void Connection::refuse(unsigned status, std::string_view text) {
+  const unsigned version = m_parser && m_parser->is_header_done() ? m_parser->get().version() : 11;
+  Response response = text_response(std::string(text));
+  response.status = status;
+  const WireAnswer wire = format_answer(response, AnswerContext{version, false, false});
+  m_refusal = wire.head;
+  m_refusal.append(wire.body).append(wire.tail);
+  m_stream.expires_after(m_core.limits().write_timeout);
+  asio::async_write(m_stream, asio::buffer(m_refusal),
+                    [self = shared_from_this()](const beast::error_code&, std::size_t) { self->close(); });
+}
+
+void Connection::close() {
+  beast::error_code ignored;
+  m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  // One deadline for the whole drain: the expiry is a point in time, not a duration per read.
+  m_stream.expires_after(linger_time);
+  drain_until_closed();
+}
+
+void Connection::drain_until_closed() {
+  m_buffer.clear();
+  m_stream.async_read_some(m_buffer.prepare(4096), [self = shared_from_this()](const beast::error_code& error,
+                                                                              std::size_t) {
+    if (!error) return self->drain_until_closed();
+    beast::error_code ignored;
+    self->m_stream.socket().close(ignored);
+  });
+}
+
+}  // namespace http::detail

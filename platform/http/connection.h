@@ -1,0 +1,61 @@
+#pragma once
+// One client connection: reads and parses its requests one after another on the event loop and
+// hands each to the queue; reads the next only once the previous one has been answered, which keeps
+// answers in the order of the requests, pipelined ones included.
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "answer_format.h"
+#include "http/message.h"
+
+namespace http::detail {
+
+class ServerCore;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(ServerCore& core, boost::asio::ip::tcp::socket socket);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Starts reading the first request.
+  void start();
+
+  // Called by the answering thread for the request this connection handed over last.
+  std::expected<void, std::string> answer(const Response& response);
+
+ private:
+  using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+  void read_next();
+  void on_header(const boost::beast::error_code& error);
+  void read_body();
+  void on_body(const boost::beast::error_code& error);
+  void on_read_error(const boost::beast::error_code& error);
+  void deliver();
+  // Answers by the server itself, then closes.
+  void refuse(unsigned status, std::string_view text);
+  // Stops sending, drains what the client still sends for a moment, then closes.
+  void close();
+  void drain_until_closed();
+
+  ServerCore& m_core;
+  boost::beast::tcp_stream m_stream;
+  boost::beast::flat_buffer m_buffer;
+  std::optional<Parser> m_parser;
+  // Of the request being answered; written before it is queued, read by the answering thread.
+  AnswerContext m_context;
+  // Keeps the bytes of an answer the server writes itself alive until they are written.
+  std::string m_refusal;
+};
+
+}  // namespace http::detail

@@ -1,0 +1,33 @@
+// Building answers and reading request headers.
+#include "http/message.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace http {
+
+static bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::optional<std::string_view> find_header(const Request& request, std::string_view name) {
+  for (const auto& header : request.headers) {
+    if (equal_ignoring_ascii_case(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+Response bytes_response(std::string content) { return Response{200, {}, std::move(content)}; }
+
+Response text_response(std::string text) {
+  Response response{200, {}, std::move(text)};
+  add_header(response, make_header("Content-Type", "text/plain; charset=UTF-8"));
+  return response;
+}
+
+Header make_header(std::string name, std::string value) { return Header{std::move(name), std::move(value)}; }
+
+void add_header(Response& response, Header header) { response.headers.push_back(std::move(header)); }
+
+}  // namespace http

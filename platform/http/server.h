@@ -1,0 +1,90 @@
+#pragma once
+// An HTTP/1.1 server on a loopback listener. Its own threads accept connections and read and parse
+// requests, many connections at once; the caller takes the parsed requests one at a time with
+// `receive_request` and answers each with `send_response`.
+//
+// By itself the server puts "Server" and "Date" ahead of every answer's headers and the body's
+// framing behind them, keeps connections alive by the usual rules, and answers on its own, without
+// handing the request over: 400 for a request it cannot parse, 505 for an HTTP version other than
+// 1.0 and 1.1, 417 for an "Expect" other than "100-continue", 413 for a body above the limit and
+// 431 for a header above it.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/message.h"
+
+namespace http {
+
+namespace detail {
+class ServerCore;
+}
+
+// An IPv4 socket address, both parts in host byte order.
+struct SocketAddress {
+  std::uint32_t ipv4 = 0;
+  std::uint16_t port = 0;
+};
+
+// Parses "a.b.c.d:port" without any name lookup; gives the one address it names.
+std::expected<std::vector<SocketAddress>, std::string> resolve_socket_address(std::string_view text);
+
+struct Limits {
+  std::size_t header_bytes = 16 * 1024;
+  std::size_t body_bytes = 1024 * 1024;
+  std::size_t connections = 512;  // a connection above this is closed as soon as it is accepted
+  std::chrono::milliseconds read_timeout{30'000};  // to read one whole request, idle time included
+  std::chrono::milliseconds write_timeout{10'000};  // without the client taking a single byte
+  int listen_backlog = 4096;
+  unsigned io_threads = 2;
+};
+
+// Lets another thread close the listener of a server it does not own.
+class ShutdownHandle {
+ public:
+  explicit ShutdownHandle(std::weak_ptr<detail::ServerCore> core) : m_core(std::move(core)) {}
+  // Closes the listener; `receive_request` then reports the end. Does nothing once the server is gone.
+  void shutdown() const;
+
+ private:
+  std::weak_ptr<detail::ServerCore> m_core;
+};
+
+class Server {
+ public:
+  explicit Server(std::shared_ptr<detail::ServerCore> core) : m_core(std::move(core)) {}
+  Server(Server&&) noexcept = default;
+  Server& operator=(Server&&) noexcept = default;
+  // Closes the listener and every connection and stops the server's threads. Every request it
+  // handed over must have been answered or dropped before.
+  ~Server();
+
+  std::uint16_t port() const;
+  ShutdownHandle shutdown_handle() const;
+  // Blocks until the next complete request; nothing once the listener can accept no more.
+  std::optional<Request> receive_request();
+
+ private:
+  std::shared_ptr<detail::ServerCore> m_core;
+};
+
+// Listens on the first address that can be bound; the error text of the last failure otherwise.
+std::expected<Server, std::string> bind_http_server(const std::vector<SocketAddress>& addresses,
+                                                    const Limits& limits = {});
+
+std::uint16_t server_port(const Server& server);
+
+std::optional<Request> receive_request(Server& server);
+
+// Writes the whole answer on the calling thread, consumes the request, and lets its connection read
+// the next request (or closes it). Gives an error when the client went away or took nothing for the
+// write timeout; that connection is then closed.
+std::expected<void, std::string> send_response(Request&& request, Response&& response);
+
+}  // namespace http
