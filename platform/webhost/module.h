@@ -1,0 +1,33 @@
+#pragma once
+// A host module: a named set of commands that pages reach as "plugin:<name>|<command>".
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "config/app_context.h"
+#include "webhost/command_call.h"
+#include "webhost/window_backend.h"
+
+namespace orbelune::webhost {
+
+// What a module may use while it handles a call.
+struct HostServices {
+  WindowBackend& backend;
+  const config::AppContext& context;
+};
+
+class Module {
+ public:
+  virtual ~Module() = default;
+
+  virtual std::string_view name() const = 0;
+
+  // Called once when the application is built; an error stops the build.
+  virtual std::expected<void, std::string> set_up(const config::AppContext&) { return {}; }
+
+  // Handles one call that passed the access check, on the main thread. It answers through the
+  // call, now or later (a dialog's completion, a task); it must not block.
+  virtual void handle(std::string_view command, CommandCall call, HostServices& host) = 0;
+};
+
+}  // namespace orbelune::webhost
