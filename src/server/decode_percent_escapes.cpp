@@ -1,0 +1,45 @@
+// The percent-decoder of request paths.
+#include "server/decode_percent_escapes.h"
+
+#include <optional>
+
+#include "server/utf8.h"
+
+namespace orbelune {
+
+static std::optional<unsigned> hex_value(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  return std::nullopt;
+}
+
+std::expected<std::string, DecodeError> decode_percent_escapes(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  std::size_t index = 0;
+  while (index < text.size()) {
+    const char c = text[index];
+    if (c != '%' || text.size() - index < 3) {
+      decoded.push_back(c);
+      ++index;
+      continue;
+    }
+    const auto high = hex_value(text[index + 1]);
+    const auto low = hex_value(text[index + 2]);
+    if (high && low) {
+      decoded.push_back(static_cast<char>(*high << 4 | *low));
+      index += 3;
+      continue;
+    }
+    // The "%" stays; decoding goes on right after it, or after the first digit when only the
+    // second is wrong, so "%%41" gives "%A" and "%4%41" gives "%4A".
+    decoded.push_back('%');
+    ++index;
+    if (high) decoded.push_back(text[index++]);
+  }
+  if (!is_valid_utf8(decoded)) return std::unexpected(DecodeError::NotUtf8);
+  return decoded;
+}
+
+}  // namespace orbelune

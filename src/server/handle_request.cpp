@@ -1,0 +1,80 @@
+// From a request target to a file of an extraction folder, and the answer that carries it.
+#include "server/handle_request.h"
+
+#include <string_view>
+#include <vector>
+
+#include "http/server.h"
+#include "server/mime_for_path.h"
+#include "server/read_whole_file.h"
+#include "server/request_path.h"
+#include "server/served_folders.h"
+#include "server/server_cells.h"
+
+namespace orbelune {
+
+static http::Response not_found(const std::string& request_path) {
+  http::Response response = http::text_response("Not found: " + request_path);
+  response.status = 404;
+  return response;
+}
+
+static http::Response read_error() {
+  http::Response response = http::text_response("read error");
+  response.status = 500;
+  return response;
+}
+
+static bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Only the server itself may be named: a page whose own name was re-pointed at 127.0.0.1 (DNS
+// rebinding) sends its own name here and gets nothing.
+static bool names_this_server(const http::Request& request, std::uint16_t port) {
+  const auto host = http::find_header(request, "Host");
+  if (!host) return false;
+  const std::string suffix = ":" + std::to_string(port);
+  return *host == "127.0.0.1" + suffix || equal_ignoring_ascii_case(*host, "localhost" + suffix);
+}
+
+// Of the temporary directory, only the folders this process extracted into are served.
+static bool inside_served_folder(const std::filesystem::path& root, const std::vector<std::string>& components) {
+  return !components.empty() && is_registered_extraction_folder(root / components.front());
+}
+
+http::Response answer_request(const http::Request& request, const ServeSettings& settings) {
+  const std::string request_path = request_path_from_target(request.target);
+  if (!names_this_server(request, settings.port)) return not_found(request_path);
+  const auto components = components_inside_root(request_path);
+  if (!components || !inside_served_folder(settings.root, *components)) return not_found(request_path);
+
+  std::filesystem::path joined = settings.root;
+  for (const auto& component : *components) joined /= component;
+  if (!orbelune::is_regular_file(joined)) return not_found(request_path);
+
+  const FileReader read_file = settings.read_file ? settings.read_file : read_whole_file;
+  auto content = read_file(joined);
+  if (!content) return read_error();
+  http::Response response = http::bytes_response(std::move(*content));
+  http::add_header(response, http::make_header("Content-Type", std::string(mime_for_path(joined))));
+  http::add_header(response,
+                   http::make_header("Access-Control-Allow-Origin", "http://127.0.0.1:" + std::to_string(settings.port)));
+  return response;
+}
+
+void handle_request(http::Request&& request, std::uint16_t port) {
+  ServeSettings settings;
+  settings.root = server_root().value_or(std::filesystem::path());
+  settings.port = port;
+  http::Response response = answer_request(request, settings);
+  // A client that went away is no concern of the next one.
+  (void)http::send_response(std::move(request), std::move(response));
+}
+
+}  // namespace orbelune

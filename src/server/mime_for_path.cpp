@@ -1,0 +1,72 @@
+// The content-type table of the local server.
+#include "server/mime_for_path.h"
+
+#include <optional>
+#include <string>
+
+#include "server/utf8.h"
+
+namespace orbelune {
+
+namespace {
+
+struct MimeEntry {
+  std::string_view extension;
+  std::string_view content_type;
+};
+
+// Extensions in lower case, as a tour export names its files.
+constexpr MimeEntry mime_table[] = {
+    {"html", "text/html; charset=utf-8"},
+    {"htm", "text/html; charset=utf-8"},
+    {"js", "application/javascript; charset=utf-8"},
+    {"css", "text/css; charset=utf-8"},
+    {"json", "application/json; charset=utf-8"},
+    {"svg", "image/svg+xml"},
+    {"png", "image/png"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"webp", "image/webp"},
+    {"mp4", "video/mp4"},
+    {"m4a", "audio/mp4"},
+    {"aac", "audio/mp4"},
+    {"mp3", "audio/mpeg"},
+    {"pdf", "application/pdf"},
+};
+
+constexpr std::string_view default_content_type = "application/octet-stream";
+
+}  // namespace
+
+// The text after the last "." of the last component; none when there is no ".", or when the only
+// one starts the name (".bashrc").
+static std::optional<std::string> file_extension(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  std::string extension = name.substr(dot + 1);
+  if (!is_valid_utf8(extension)) return std::nullopt;
+  return extension;
+}
+
+// Lowering ASCII letters is as good as full Unicode lower-casing here: of the characters outside
+// ASCII, only the Kelvin sign and the dotted capital I lower-case into ASCII ("k", "i"), and no
+// extension of the table holds either letter.
+static std::string to_lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return text;
+}
+
+std::string_view mime_for_path(const std::filesystem::path& path) {
+  const auto extension = file_extension(path);
+  if (!extension) return default_content_type;
+  const std::string lowered = to_lower(*extension);
+  for (const auto& entry : mime_table) {
+    if (entry.extension == lowered) return entry.content_type;
+  }
+  return default_content_type;
+}
+
+}  // namespace orbelune

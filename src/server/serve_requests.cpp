@@ -1,0 +1,13 @@
+// The server thread's loop: one request at a time, each answered completely before the next.
+#include "server/serve_requests.h"
+
+#include "server/handle_request.h"
+
+namespace orbelune {
+
+void serve_requests(http::Server server) noexcept {
+  const std::uint16_t port = http::server_port(server);
+  while (auto request = http::receive_request(server)) handle_request(std::move(*request), port);
+}
+
+}  // namespace orbelune
