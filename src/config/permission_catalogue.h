@@ -13,8 +13,8 @@
 
 namespace orbelune::config {
 
-// Ordered maps keyed by text compare bytes as unsigned values (char_traits<char> is specified
-// that way), and a key that begins a longer one sorts first: "core" < "core:app".
+// Ordered maps keyed by text compare bytes as unsigned values (char_traits<char> compares as
+// unsigned char), and a key that begins a longer one sorts first: "core" < "core:app".
 template <typename Value>
 using ByteOrderedMap = std::map<std::string, Value, std::less<>>;
 
