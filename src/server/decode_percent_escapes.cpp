@@ -38,7 +38,7 @@ std::expected<std::string, DecodeError> decode_percent_escapes(std::string_view 
     ++index;
     if (high) decoded.push_back(text[index++]);
   }
-  if (!is_valid_utf8(decoded)) return std::unexpected(DecodeError::NotUtf8);
+  if (!server::is_valid_utf8(decoded)) return std::unexpected(DecodeError::NotUtf8);
   return decoded;
 }
 

@@ -1,7 +1,7 @@
 // Strict UTF-8 validation by the table of well-formed byte sequences.
 #include "server/utf8.h"
 
-namespace orbelune {
+namespace orbelune::server {
 
 // The allowed range of the second byte depends on the first; the rest are plain continuations.
 static bool valid_sequence_at(std::string_view bytes, std::size_t& index) {
@@ -43,4 +43,4 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-}  // namespace orbelune
+}  // namespace orbelune::server
