@@ -98,6 +98,7 @@ void App::receive_page_message(const PageSite& site, std::string_view text) noex
 
 void App::invoke(CommandCall call) noexcept {
   try {
+    if (!m_state->backend) return reject_message(call, "Command " + call.name + " arrived before the window");
     route_call(*m_state, std::move(call));
   } catch (...) {
     // The call has unwound with its responder, which rejected it.
