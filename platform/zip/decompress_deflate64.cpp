@@ -10,7 +10,7 @@ class Deflate64Decompressor final : public Decompressor {
   std::expected<DecodeStep, std::string> decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                                 bool) override {
     auto step = m_decoder.decode(in, out);
-    if (!step) return std::unexpected("Corrupt Deflate64 data: " + step.error());
+    if (!step) return std::unexpected(std::move(step.error()));
     return DecodeStep{step->consumed, step->produced, step->finished};
   }
 

@@ -1,0 +1,180 @@
+// Package extraction: what reaches the disk, what is skipped, and what stays after each failure.
+#include "package/extract_package.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zip_test_support.h"
+
+namespace orbelune {
+namespace {
+
+using namespace zip::testing;
+using Tree = std::vector<std::string>;
+
+std::string os_text(int code) { return std::strerror(code) + std::string(" (os error ") + std::to_string(code) + ")"; }
+
+// The extraction folder sits alone in a temporary folder, so anything written outside it shows.
+struct Extraction {
+  TempDir root;
+  fs::path folder = root.path() / "orbelune-test";
+  Extraction() { fs::create_directory(folder); }
+
+  std::string run(const fs::path& package) {
+    const auto extracted = extract_package(package, folder);
+    return extracted ? std::string() : extracted.error();
+  }
+  Tree tree() const { return describe_tree(folder); }
+  Tree outside() const { return describe_tree(root.path()); }
+};
+
+TEST(ExtractPackage, WritesFoldersAndFiles) {
+  Extraction extraction;
+  ASSERT_EQ(extraction.run(fixture("infozip_deflate.zip")), "");
+  EXPECT_EQ(extraction.tree(), describe_tree(fixture("source")));
+}
+
+TEST(ExtractPackage, SkipsUnsafeNamesAndResolvesTheRest) {
+  Extraction extraction;
+  ASSERT_EQ(extraction.run(fixture("unsafe.zip")), "");
+  EXPECT_EQ(extraction.tree(), (Tree{"b.txt: b\n", "c/", "c/d.txt: d\n", "kept.txt: kept\n", "web/", "web/tour/",
+                                     "web/tour/index.html: <html>\n"}));
+  EXPECT_EQ(extraction.outside().size(), extraction.tree().size() + 1);
+}
+
+TEST(ExtractPackage, DecodesNames) {
+  struct Case {
+    const char* archive;
+    Tree want;
+  } cases[] = {
+      {"names.zip",
+       {"bad\xef\xbf\xbd\xef\xbf\xbd(.txt: bad\xef\xbf\xbd\xef\xbf\xbd(.txt", "caf\xc3\xa9.txt: caf\xc3\xa9.txt",
+        "na\xc3\xafve.txt: na\xc3\xafve.txt", "stale\xc3\xa9.txt: stale\xc3\xa9.txt",
+        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt: \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"}},
+      // Info-ZIP stores the UTF-8 bytes without the flag, so they read as code page 437.
+      {"names_infozip.zip", {"caf\xe2\x94\x9c\xe2\x8c\x90.txt: caf\xc3\xa9\n"}},
+      {"names_7zip.zip", {"caf\xc3\xa9.txt: caf\xc3\xa9\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    Extraction extraction;
+    ASSERT_EQ(extraction.run(fixture(c.archive)), "");
+    EXPECT_EQ(extraction.tree(), c.want);
+  }
+}
+
+TEST(ExtractPackage, LaterEntryReplacesEarlierFile) {
+  Extraction extraction;
+  ASSERT_EQ(extraction.run(fixture("duplicate.zip")), "");
+  EXPECT_EQ(extraction.tree(), Tree{"dup.txt: second\n"});
+}
+
+TEST(ExtractPackage, ReplacesNamedFilesAndKeepsOthers) {
+  Extraction extraction;
+  write_file(extraction.folder / "dup.txt", "an old, much longer content\n");
+  write_file(extraction.folder / "other.txt", "other\n");
+  ASSERT_EQ(extraction.run(fixture("duplicate.zip")), "");
+  EXPECT_EQ(extraction.tree(), (Tree{"dup.txt: second\n", "other.txt: other\n"}));
+}
+
+// Each failure ends the extraction at once; what was written before it stays, the failing
+// entry's file is left empty when its data could not be read, and later entries never come.
+struct FailureCase {
+  const char* archive;
+  std::string want_error;
+  std::optional<Tree> want_tree;  // nothing: not pinned
+};
+
+const Tree before_only{"before.txt: before\n"};
+const Tree before_and_empty{"bad.txt: ", "before.txt: before\n"};
+
+const FailureCase failure_cases[] = {
+    {"not_a_zip.orbelune", "invalid Zip archive: Could not find EOCD", Tree{}},
+    {"truncated.zip", "invalid Zip archive: Could not find EOCD", Tree{}},
+    {"encrypted_traditional.zip", "unsupported Zip archive: Password required to decrypt file", before_only},
+    {"encrypted_aes.zip", "unsupported Zip archive: Password required to decrypt file", before_only},
+    {"7zip_aes256.zip", "unsupported Zip archive: Password required to decrypt file", Tree{}},
+    {"7zip_zipcrypto.zip", "unsupported Zip archive: Password required to decrypt file", Tree{}},
+    {"unsupported_method.zip", "unsupported Zip archive: Compression method not supported", before_only},
+    {"7zip_ppmd.zip", "unsupported Zip archive: Compression method not supported", std::nullopt},
+    {"bad_local_header.zip", "invalid Zip archive: Invalid local file header", before_only},
+    {"corrupt_stored.zip", "Invalid checksum", before_and_empty},
+    {"corrupt_deflate.zip", "Corrupt Deflate data: invalid block type", before_and_empty},
+    {"truncated_deflate.zip", "Unexpected end of compressed data", before_and_empty},
+    {"wrong_size.zip", "invalid Zip archive: Uncompressed size mismatch", before_and_empty},
+    {"corrupt_deflate64.zip", "invalid Deflate64 stream: invalid block type", before_and_empty},
+    {"corrupt_bzip2.zip", "Corrupt bzip2 data: bad signature", before_and_empty},
+    {"corrupt_lzma.zip", "Corrupt LZMA data: unsupported options", before_and_empty},
+    {"corrupt_zstd.zip", "Corrupt Zstandard data: Unknown frame descriptor", before_and_empty},
+    {"corrupt_xz.zip", "Corrupt xz data: unknown file format", before_and_empty},
+    // An empty name and a lone "." name the extraction folder itself, which cannot become a file.
+    {"empty_name.zip", os_text(EISDIR), before_only},
+    {"dot_file.zip", os_text(EISDIR), before_only},
+    // Written in pieces as it was decoded, then emptied when its checksum failed at the end.
+    {"large_zeros_bad_crc.zip", "Invalid checksum", Tree{"zeros.bin: "}},
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.archive; }
+
+class ExtractFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ExtractFailure, StopsWithTheErrorAndLeavesWhatWasWritten) {
+  Extraction extraction;
+  EXPECT_EQ(extraction.run(fixture(GetParam().archive)), GetParam().want_error);
+  if (GetParam().want_tree) {
+    EXPECT_EQ(extraction.tree(), *GetParam().want_tree);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ExtractFailure, ::testing::ValuesIn(failure_cases), [](const auto& info) {
+  std::string name = info.param.archive;
+  name = name.substr(0, name.find('.'));
+  return name;
+});
+
+TEST(ExtractPackage, PackageThatCannotBeOpenedGivesTheSystemError) {
+  Extraction extraction;
+  EXPECT_EQ(extraction.run(extraction.root.path() / "missing.orbelune"), os_text(ENOENT));
+  EXPECT_EQ(extraction.run(extraction.root.path()), os_text(EISDIR));
+  EXPECT_EQ(extraction.tree(), Tree{});
+}
+
+TEST(ExtractPackage, FileInTheWayOfAFolderGivesTheSystemError) {
+  Extraction extraction;
+  write_file(extraction.folder / "web", "a file\n");
+  EXPECT_EQ(extraction.run(fixture("unsafe.zip")), os_text(ENOTDIR));
+  EXPECT_EQ(extraction.tree(), (Tree{"b.txt: b\n", "web: a file\n"}));
+}
+
+TEST(ExtractPackage, WriteFailureGivesTheSystemError) {
+  Extraction extraction;
+  fs::create_symlink("/dev/full", extraction.folder / "dup.txt");
+  EXPECT_EQ(extraction.run(fixture("duplicate.zip")), os_text(ENOSPC));
+}
+
+// A 128 MiB entry goes to disk through bounded buffers: the peak memory of an extraction in a
+// child process stays far below the entry's size.
+TEST(ExtractPackage, LargeEntryIsStreamed) {
+  Extraction extraction;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(extract_package(fixture("large_zeros.zip"), extraction.folder) ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(extraction.folder / "zeros.bin"), 128u * 1024 * 1024);
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident set in KiB";
+}
+
+}  // namespace
+}  // namespace orbelune
