@@ -54,6 +54,8 @@ std::expected<PathScope, std::string> PathScope::from_entries(const std::vector<
 std::optional<std::string> PathScope::allowed_form(std::string_view path) const {
   const std::filesystem::path given{std::string(path)};
   if (!given.is_absolute()) return std::nullopt;
+  // FIXME: symbolic links are not followed, so a link inside the scope reaches what it points
+  // to. The built-in scope is empty, so nothing is reachable either way.
   const std::string normal = given.lexically_normal().generic_string();
   const auto matches = [&](const std::string& pattern) {
     return !pattern.starts_with('$') && path_glob_matches(pattern, normal);
