@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "package/extraction_folder.h"
+#include "package/open_command.h"
+#include "server/served_folders.h"
+#include "support/stored_zip.h"
+
+namespace orbelune {
+namespace {
+
+using testing::read_file;
+using testing::stored_zip;
+using testing::TempFolder;
+using testing::write_file;
+using testing::ZipEntry;
+
+constexpr std::string_view kNoWeb =
+    "Ce .orbelune ne contient pas de web viewer int\xC3\xA9gr\xC3\xA9. Il a \xC3\xA9t\xC3\xA9 cr\xC3\xA9\xC3\xA9 avec "
+    "une version ant\xC3\xA9rieure de Orbelune. R\xC3\xA9g\xC3\xA9n\xC3\xA9rez le fichier depuis Orbelune Mac pour "
+    "l'ouvrir ici.";
+
+const std::vector<ZipEntry> kTour = {
+    {"project.json", R"({"name":"Visite du phare"})"},
+    {"web/tour/index.html", "<html><head></head><body>tour</body></html>"},
+    {"web/tour/tour.js", "console.log(1)"},
+};
+
+// Each test gets its own temporary directory, so the folders an open creates can be listed.
+class OpenCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("TMPDIR");
+    if (old) saved_ = old;
+    ::setenv("TMPDIR", temp_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  std::filesystem::path package(const std::vector<ZipEntry>& entries, std::string name = "tour.orbelune") {
+    const auto path = packages_.path() / name;
+    write_file(path, stored_zip(entries));
+    return path;
+  }
+  std::set<std::filesystem::path> folders() const {
+    std::set<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.path())) found.insert(entry.path());
+    return found;
+  }
+  std::filesystem::path only_folder() const {
+    const auto all = folders();
+    EXPECT_EQ(all.size(), 1u);
+    return all.empty() ? std::filesystem::path() : *all.begin();
+  }
+
+  TempFolder packages_;
+  TempFolder temp_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(OpenCommand, OpensATourAndAnswersWithItsAddress) {
+  const auto result = open_tour(package(kTour).string(), 8123);
+  ASSERT_TRUE(result) << result.error();
+  const auto folder = only_folder();
+  EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("orbelune-[0-9a-f]+")));
+  EXPECT_EQ(result->viewer_url, "http://127.0.0.1:8123/" + folder.filename().string() + "/web/tour/index.html");
+  EXPECT_EQ(result->extraction_folder, folder.string());
+  EXPECT_EQ(result->project_name, "Visite du phare");
+  EXPECT_NE(read_file(folder / "web/tour/index.html").find("orbelune-shell-hides"), std::string::npos);
+  EXPECT_TRUE(is_registered_extraction_folder(folder));
+  struct stat info;
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "the folder is private to the user";
+}
+
+TEST_F(OpenCommand, FailuresGiveTheirMessages) {
+  struct Case {
+    const char* label;
+    std::vector<ZipEntry> entries;
+    std::optional<std::uint16_t> port;
+    std::string message;
+    std::vector<std::string> left_on_disk;  // relative to the extraction folder
+  };
+  const Case cases[] = {
+      {"no web", {{"project.json", "{}"}, {"other/index.html", "x"}}, 8123, std::string(kNoWeb),
+       {"project.json", "other/index.html"}},
+      {"web is a file", {{"web", "x"}}, 8123, "web/{nom}/index.html introuvable dans le .orbelune", {"web"}},
+      {"no tour page", {{"web/tour/app.js", "x"}}, 8123, "web/{nom}/index.html introuvable dans le .orbelune",
+       {"web/tour/app.js"}},
+      {"no local server", kTour, std::nullopt, "Serveur HTTP local non d\xC3\xA9marr\xC3\xA9",
+       {"project.json", "web/tour/index.html"}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& f : folders()) std::filesystem::remove_all(f);
+    const auto result = open_tour(package(c.entries).string(), c.port);
+    ASSERT_FALSE(result) << c.label;
+    EXPECT_EQ(result.error(), c.message) << c.label;
+    const auto folder = only_folder();
+    for (const auto& f : c.left_on_disk) EXPECT_TRUE(std::filesystem::exists(folder / f)) << c.label << ": " << f;
+  }
+  EXPECT_EQ(kNoWeb.size(), 176u);
+}
+
+TEST_F(OpenCommand, WithoutServerThePageIsStillPatched) {
+  ASSERT_FALSE(open_tour(package(kTour).string(), std::nullopt));
+  EXPECT_NE(read_file(only_folder() / "web/tour/index.html").find("orbelune-shell-hides"), std::string::npos);
+}
+
+TEST_F(OpenCommand, MissingPackageCreatesNoFolder) {
+  const std::string path = (packages_.path() / "absent é.orbelune").string();
+  const auto result = open_tour(path, 8123);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Fichier introuvable : " + path);
+  EXPECT_TRUE(folders().empty());
+}
+
+TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
+  const auto not_zip = packages_.path() / "notes.orbelune";
+  write_file(not_zip, "just some text, no archive");
+  auto result = open_tour(not_zip.string(), 8123);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : invalid Zip archive: Could not find EOCD");
+  EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
+
+  std::filesystem::remove_all(only_folder());
+  result = open_tour(packages_.path().string(), 8123);  // a folder passes the existence check
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with("Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : ")) << result.error();
+  EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
+}
+
+TEST_F(OpenCommand, DefaultsAndUnescapedAddresses) {
+  const auto result = open_tour(
+      package({{"project.json", R"({"name":42})"}, {"web/Ma visite \xC3\xA9t\xC3\xA9 #1/index.html", "<p>"}}).string(),
+      80);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->project_name, "Visite Orbelune");
+  EXPECT_TRUE(result->viewer_url.ends_with("/web/Ma visite \xC3\xA9t\xC3\xA9 #1/index.html")) << result->viewer_url;
+  EXPECT_TRUE(result->viewer_url.starts_with("http://127.0.0.1:80/orbelune-"));
+
+  for (const auto& f : folders()) std::filesystem::remove_all(f);
+  const auto empty_name = open_tour(package({{"project.json", R"({"name":""})"}, {"web/index.html", ""}}).string(), 80);
+  ASSERT_TRUE(empty_name);
+  EXPECT_EQ(empty_name->project_name, "");
+  EXPECT_TRUE(empty_name->viewer_url.ends_with("/web/index.html"));
+}
+
+TEST_F(OpenCommand, TwoOpensOfOnePackageGiveTwoFolders) {
+  const auto path = package(kTour).string();
+  const auto first = open_tour(path, 8123);
+  const auto second = open_tour(path, 8123);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->extraction_folder, second->extraction_folder);
+  EXPECT_EQ(folders().size(), 2u);
+}
+
+TEST(ExtractionFolder, NameIsTheNanosecondCountInHex) {
+  using std::chrono::seconds;
+  using std::chrono::system_clock;
+  EXPECT_EQ(extraction_folder_name(nanoseconds_since_epoch(system_clock::time_point(seconds(1'700'000'000)))),
+            "orbelune-17979cfe362a0000");
+  EXPECT_EQ(extraction_folder_name(nanoseconds_since_epoch(system_clock::time_point(seconds(-5)))), "orbelune-0");
+  EXPECT_EQ(extraction_folder_name(nanoseconds_since_epoch(system_clock::time_point())), "orbelune-0");
+  const unsigned128 beyond64 = static_cast<unsigned128>(1) << 64;
+  EXPECT_EQ(extraction_folder_name(beyond64 + 0xab), "orbelune-100000000000000ab");
+}
+
+TEST(ExtractionFolder, NeverReusesATakenName) {
+  TempFolder temp;
+  std::filesystem::create_directory(temp.path() / "orbelune-64");  // planted folder for the count 100
+  std::filesystem::create_symlink("/", temp.path() / "orbelune-65");  // planted link for 101
+  const auto folder = create_extraction_folder(temp.path(), 100);
+  ASSERT_TRUE(folder) << folder.error();
+  EXPECT_EQ(*folder, temp.path() / "orbelune-66");
+  EXPECT_TRUE(std::filesystem::is_empty(*folder));
+}
+
+TEST(ExtractionFolder, ReportsTheSystemError) {
+  TempFolder temp;
+  write_file(temp.path() / "file", "x");
+  const auto folder = create_extraction_folder(temp.path() / "file", 1);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Not a directory (os error 20)");
+}
+
+TEST(OpenTourResult, SerialisesCompactWithEscapes) {
+  OpenTourResult result{
+      .viewer_url = "http://127.0.0.1:1/a b/é",
+      .extraction_folder = "/tmp/q\"uo\\te\t\n\r\b\f\x01/x",
+      .project_name = "",
+  };
+  EXPECT_EQ(serialize_open_tour_result(std::move(result)),
+            "{\"viewer_url\":\"http://127.0.0.1:1/a b/\xC3\xA9\","
+            "\"extraction_folder\":\"/tmp/q\\\"uo\\\\te\\t\\n\\r\\b\\f\\u0001/x\",\"project_name\":\"\"}");
+}
+
+TEST(OpenTourResult, ViewerUrlIsNotEscaped) {
+  EXPECT_EQ(format_viewer_url(65535, "orbelune-1/web/a b%20#?/index.html"),
+            "http://127.0.0.1:65535/orbelune-1/web/a b%20#?/index.html");
+}
+
+}  // namespace
+}  // namespace orbelune

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "package/host_style.h"
+#include "package/project_name.h"
+#include "package/viewer_index.h"
+#include "support/stored_zip.h"
+
+namespace orbelune {
+namespace {
+
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+std::string nested(int depth, const std::string& inner) {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(ReadProjectName, TakesOnlyAStringNameOfATopLevelObject) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> file;  // nothing: no project.json
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"plain", R"({"name":"Tour du lac","other":1})", "Tour du lac"},
+      {"escapes resolved", R"({"name":"a\"b\\c\u00e9\n"})", "a\"b\\c\xC3\xA9\n"},
+      {"empty name", R"({"name":""})", ""},
+      {"JSON white space after", "{\"name\":\"x\"} \t\r\n", "x"},
+      {"brackets inside strings are not nesting", R"({"name":"[[[[{{{{"})", "[[[[{{{{"},
+      {"nesting of 128 levels", R"({"name":"x","deep":)" + nested(127, "0") + "}", "x"},
+      {"nesting deeper than 128 levels", R"({"name":"x","deep":)" + nested(128, "0") + "}", std::nullopt},
+      {"number", R"({"name":5})", std::nullopt},
+      {"null", R"({"name":null})", std::nullopt},
+      {"object", R"({"name":{"fr":"x"}})", std::nullopt},
+      {"top-level array", R"([{"name":"x"}])", std::nullopt},
+      {"no name", R"({"title":"x"})", std::nullopt},
+      {"invalid JSON", R"({"name":"x",})", std::nullopt},
+      {"text after the value", R"({"name":"x"} trailing)", std::nullopt},
+      {"a second value after the first", R"({"name":"x"}{})", std::nullopt},
+      {"form feed is no JSON white space", "{\"name\":\"x\"}\f", std::nullopt},
+      {"byte-order mark", "\xEF\xBB\xBF{\"name\":\"x\"}", std::nullopt},
+      {"invalid UTF-8 in the file", "{\"name\":\"x\",\"y\":\"\xFF\"}", std::nullopt},
+      {"no file", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    if (c.file) write_file(folder.path() / "project.json", *c.file);
+    EXPECT_EQ(read_project_name(folder.path()), c.expected) << c.label;
+  }
+}
+
+TEST(FindViewerIndex, PrefersATourFolderThenFallsBackToWebIndex) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> files;    // relative to web/
+    std::vector<std::string> folders;  // relative to web/
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"tour folder", {"tour/index.html", "index.html"}, {}, "tour/index.html"},
+      {"folder without index passed over", {"empty/readme.txt", "tour/index.html"}, {}, "tour/index.html"},
+      {"index.html that is a folder is taken", {}, {"tour/index.html"}, "tour/index.html"},
+      {"only web/index.html", {"index.html", "app.js"}, {}, "index.html"},
+      {"neither", {"app.js", "assets/logo.png"}, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const auto web = folder.path() / "web";
+    std::filesystem::create_directories(web);
+    for (const auto& f : c.files) write_file(web / f, "x");
+    for (const auto& d : c.folders) std::filesystem::create_directories(web / d);
+    const auto found = find_viewer_index(web);
+    if (c.expected) {
+      EXPECT_EQ(found, web / *c.expected) << c.label;
+    } else {
+      EXPECT_EQ(found, std::nullopt) << c.label;
+    }
+  }
+}
+
+TEST(FindViewerIndex, GivesNothingWhenWebIsAFile) {
+  TempFolder folder;
+  write_file(folder.path() / "web", "not a folder");
+  EXPECT_EQ(find_viewer_index(folder.path() / "web"), std::nullopt);
+}
+
+TEST(FindViewerIndex, TwoTourFoldersGiveTheOneListedFirst) {
+  TempFolder folder;
+  const auto web = folder.path() / "web";
+  write_file(web / "a/index.html", "a");
+  write_file(web / "b/index.html", "b");
+  const auto first = std::filesystem::directory_iterator(web)->path();
+  EXPECT_EQ(find_viewer_index(web), first / "index.html");
+}
+
+constexpr std::string_view kBlock =
+    "<style>/* orbelune-shell-hides */\n  [data-action=\"fullscreen\"] { display: none !important; }\n</style>";
+
+TEST(HostStyle, BlockIsTheFixedText) {
+  EXPECT_EQ(kHostStyleBlock, kBlock);
+  EXPECT_EQ(kHostStyleBlock.size(), 101u);
+  EXPECT_EQ(kHostStyleMarker.size(), 26u);
+}
+
+TEST(HostStyle, InsertsOnceBeforeTheFirstLowerCaseHeadEnd) {
+  const std::string block(kBlock);
+  struct Case {
+    const char* label;
+    std::string page;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"before </head>", "<html><head><title>t</title></head><body></body></html>",
+       "<html><head><title>t</title>  " + block + "\n</head><body></body></html>"},
+      {"first of two", "<head></head><!-- </head> -->", "<head>  " + block + "\n</head><!-- </head> -->"},
+      {"capitals only: ahead of the page", "<HEAD></HEAD>x", block + "\n<HEAD></HEAD>x"},
+      {"byte-order mark and no head", "\xEF\xBB\xBFhello", block + "\n\xEF\xBB\xBFhello"},
+      {"empty page", "", block + "\n"},
+      {"marker anywhere: unchanged", "<body>/* orbelune-shell-hides */</body></head>",
+       "<body>/* orbelune-shell-hides */</body></head>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(with_host_style(c.page), c.expected) << c.label;
+    EXPECT_EQ(with_host_style(with_host_style(c.page)), c.expected) << c.label << " (twice)";
+  }
+  EXPECT_EQ(with_host_style("</head>").size(), 7u + 104u);
+  EXPECT_EQ(with_host_style("x").size(), 1u + 102u);
+}
+
+// Old modification time on the page: any write would move it.
+void age(const std::filesystem::path& page) {
+  std::filesystem::last_write_time(page, std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+}
+
+TEST(HostStyle, RewritesThePageFileOnce) {
+  TempFolder folder;
+  const auto page = folder.path() / "index.html";
+  write_file(page, "<head></head>");
+  ASSERT_TRUE(inject_host_style(page));
+  const std::string once = read_file(page);
+  EXPECT_EQ(once, "<head>  " + std::string(kBlock) + "\n</head>");
+  age(page);
+  const auto before = std::filesystem::last_write_time(page);
+  ASSERT_TRUE(inject_host_style(page));
+  EXPECT_EQ(read_file(page), once);
+  EXPECT_EQ(std::filesystem::last_write_time(page), before) << "a patched page is not written again";
+}
+
+TEST(HostStyle, LeavesAPageThatIsNotUtf8Untouched) {
+  TempFolder folder;
+  const auto page = folder.path() / "index.html";
+  const std::string latin1 = "<head><title>Caf\xE9</title></head>";
+  write_file(page, latin1);
+  age(page);
+  const auto before = std::filesystem::last_write_time(page);
+  EXPECT_FALSE(inject_host_style(page));
+  EXPECT_EQ(read_file(page), latin1);
+  EXPECT_EQ(std::filesystem::last_write_time(page), before);
+}
+
+TEST(HostStyle, MissingPageIsAnError) {
+  TempFolder folder;
+  EXPECT_FALSE(inject_host_style(folder.path() / "missing.html"));
+}
+
+}  // namespace
+}  // namespace orbelune
