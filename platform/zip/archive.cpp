@@ -1,6 +1,8 @@
 // Opens archives and entries: the end record, the central directory, each local header.
 #include "zip/archive.h"
 
+#include <algorithm>
+
 #include "zip/byte_cursor.h"
 #include "zip/decompressor.h"
 #include "zip/directory_end.h"
@@ -37,16 +39,33 @@ static bool is_supported(const CentralEntry& info) {
   return info.method == format::method_stored || find_decompressor(info.method) != nullptr;
 }
 
+// A small entry's data is read together with its local header, in one call: with thousands of
+// small files, reads of the archive are a good part of the work.
+constexpr std::uint64_t prefetch_limit = 64 * 1024;
+constexpr std::uint64_t prefetch_slack = 64;  // local extra fields often differ from the directory's
+
+static std::size_t prefetch_length(const ArchiveFile& file, const CentralEntry& info, std::uint64_t header_offset) {
+  const std::uint64_t wanted = format::local_file_header_length + info.header_lengths + prefetch_slack +
+                               std::min(info.compressed_size, prefetch_limit);
+  const std::uint64_t length = wanted <= prefetch_limit ? wanted : format::local_file_header_length;
+  return static_cast<std::size_t>(std::min(length, file.size() - header_offset));
+}
+
 // The local header repeats the directory's fields; only its signature and the lengths of its
 // variable fields are used, to find where the data starts.
-static std::expected<std::uint64_t, Error> find_data_offset(const ArchiveFile& file, std::uint64_t header_offset) {
+static std::expected<std::uint64_t, Error> find_data_offset(const ArchiveFile& file, const CentralEntry& info,
+                                                           std::uint64_t header_offset, Prefetched& prefetched) {
   const Error invalid_header = invalid_archive("Invalid local file header");
   if (header_offset > file.size() || file.size() - header_offset < format::local_file_header_length) {
     return std::unexpected(invalid_header);
   }
-  std::uint8_t header[format::local_file_header_length];
-  if (auto read = file.read_at(header_offset, header); !read) return std::unexpected(read.error());
-  ByteCursor cursor(header);
+  prefetched.offset = header_offset;
+  prefetched.length = prefetch_length(file, info, header_offset);
+  prefetched.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(prefetched.length);
+  if (auto read = file.read_at(header_offset, {prefetched.bytes.get(), prefetched.length}); !read) {
+    return std::unexpected(read.error());
+  }
+  ByteCursor cursor({prefetched.bytes.get(), format::local_file_header_length});
   if (cursor.uint32() != format::local_file_header_signature) return std::unexpected(invalid_header);
   cursor.sub(22);  // version, flags, method, time, date, CRC-32, sizes
   const std::uint16_t name_length = cursor.uint16();
@@ -58,11 +77,13 @@ std::expected<Entry, Error> archive_entry_at(const Archive& archive, std::size_t
   const CentralEntry& info = archive.m_directory.entries.at(index);
   if (is_encrypted(info)) return std::unexpected(unsupported_archive("Password required to decrypt file"));
   if (!is_supported(info)) return std::unexpected(unsupported_archive("Compression method not supported"));
-  auto data_offset = find_data_offset(archive.m_file, archive.m_directory.archive_start + info.local_header_offset);
+  Prefetched prefetched;
+  auto data_offset = find_data_offset(archive.m_file, info, archive.m_directory.archive_start + info.local_header_offset,
+                                      prefetched);
   if (!data_offset) return std::unexpected(data_offset.error());
   const EntryData data{*data_offset, info.compressed_size, info.uncompressed_size,
                        info.crc32,   info.method,          info.flags};
-  return Entry(info, std::make_unique<EntryReader>(archive.m_file, data));
+  return Entry(info, std::make_unique<EntryReader>(archive.m_file, data, std::move(prefetched)));
 }
 
 const std::string& entry_name(const Entry& entry) { return entry.m_info->name; }

@@ -120,6 +120,7 @@ static std::expected<bool, Error> read_record(SequentialReader& reader, std::vec
   const auto raw_name = variable->first(name_length);
   const auto extra_field = variable->subspan(name_length, extra_length);
   entry.name = decode_entry_name(raw_name, entry.flags, extra_field);
+  entry.header_lengths = std::uint32_t{name_length} + extra_length;
   apply_zip64_extra(extra_field, entry);
   entries.push_back(std::move(entry));
   return true;

@@ -19,6 +19,7 @@ struct CentralEntry {
   std::uint64_t compressed_size = 0;
   std::uint64_t uncompressed_size = 0;
   std::uint64_t local_header_offset = 0;  // relative to the archive's first byte
+  std::uint32_t header_lengths = 0;       // of the stored name and extra field, a guess for the local header's
 };
 
 struct CentralDirectory {

@@ -31,7 +31,17 @@ Error size_mismatch() { return invalid_archive("Uncompressed size mismatch"); }
 
 }  // namespace
 
-EntryReader::EntryReader(const ArchiveFile& file, const EntryData& data) : m_file(file), m_data(data) {}
+EntryReader::EntryReader(const ArchiveFile& file, const EntryData& data, Prefetched prefetched)
+    : m_file(file), m_data(data), m_prefetched(std::move(prefetched)) {}
+
+std::span<const std::uint8_t> EntryReader::prefetched_data() const {
+  const std::uint64_t start = m_data.offset - m_prefetched.offset;
+  if (m_data.offset < m_prefetched.offset || start > m_prefetched.length ||
+      m_prefetched.length - start < m_data.compressed_size) {
+    return {};
+  }
+  return {m_prefetched.bytes.get() + start, static_cast<std::size_t>(m_data.compressed_size)};
+}
 
 EntryReader::~EntryReader() = default;
 
@@ -65,6 +75,10 @@ std::expected<std::span<const std::uint8_t>, Error> EntryReader::start() {
   }
   if (m_data.method == format::method_stored) {
     m_mode = Mode::Stored;
+    if (const auto data = prefetched_data(); data.size() == m_data.compressed_size && !data.empty()) {
+      m_compressed_read = m_data.compressed_size;
+      return account(data);
+    }
     m_output_capacity = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, m_data.compressed_size));
     m_output = allocate(m_output_capacity);
     return next_stored();
@@ -94,16 +108,20 @@ std::expected<std::span<const std::uint8_t>, Error> EntryReader::next_whole() {
   if (m_stream_ended) return finish();
   const auto compressed_size = static_cast<std::size_t>(m_data.compressed_size);
   const auto uncompressed_size = static_cast<std::size_t>(m_data.uncompressed_size);
-  m_input = allocate(compressed_size);
-  m_output = allocate(uncompressed_size);
-  if (auto read = m_file.read_at(m_data.offset, {m_input.get(), compressed_size}); !read) {
-    return std::unexpected(read.error());
+  std::span<const std::uint8_t> input = prefetched_data();
+  if (input.size() != compressed_size) {
+    m_input = allocate(compressed_size);
+    if (auto read = m_file.read_at(m_data.offset, {m_input.get(), compressed_size}); !read) {
+      return std::unexpected(read.error());
+    }
+    input = {m_input.get(), compressed_size};
   }
+  m_output = allocate(uncompressed_size);
   const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
   if (!decompressor) return std::unexpected(Error{ErrorKind::Decode, "Deflate decoder could not start"});
   std::size_t produced = 0;
   const libdeflate_result result = libdeflate_deflate_decompress(
-      decompressor.get(), m_input.get(), compressed_size, m_output.get(), uncompressed_size, &produced);
+      decompressor.get(), input.data(), input.size(), m_output.get(), uncompressed_size, &produced);
   if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return std::unexpected(size_mismatch());
   if (result != LIBDEFLATE_SUCCESS) {
     // zlib decodes the same data again, to tell what is wrong with it in its own words.

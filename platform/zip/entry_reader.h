@@ -21,9 +21,17 @@ struct EntryData {
   std::uint16_t flags = 0;
 };
 
+// Bytes of the file read ahead of time, from `offset` on.
+struct Prefetched {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+};
+
 class EntryReader {
  public:
-  EntryReader(const ArchiveFile& file, const EntryData& data);
+  // When `prefetched` holds all the compressed data, the file is not read again.
+  EntryReader(const ArchiveFile& file, const EntryData& data, Prefetched prefetched);
   ~EntryReader();
   EntryReader(const EntryReader&) = delete;
   EntryReader& operator=(const EntryReader&) = delete;
@@ -43,6 +51,7 @@ class EntryReader {
   std::expected<std::span<const std::uint8_t>, Error> account(std::span<const std::uint8_t> decoded);
   std::expected<std::span<const std::uint8_t>, Error> finish();
   void switch_to_streamed();
+  std::span<const std::uint8_t> prefetched_data() const;
 
   const ArchiveFile& m_file;
   EntryData m_data;
@@ -51,6 +60,7 @@ class EntryReader {
   bool m_stream_ended = false;
   bool m_done = false;
   std::optional<Error> m_error;
+  Prefetched m_prefetched;
 
   std::unique_ptr<Decompressor> m_decompressor;
   std::unique_ptr<std::uint8_t[]> m_input;

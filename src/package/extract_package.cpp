@@ -38,13 +38,30 @@ static std::expected<void, std::string> write_all_bytes(int fd, std::span<const 
   return {};
 }
 
+// The folder that the previous file went into. Entries of one folder usually come together, and
+// a folder made here stays a folder (a file cannot be opened over it), so it is made only once.
+struct LastFolder {
+  std::filesystem::path path;
+  bool made = false;
+};
+
+static std::expected<void, std::string> create_parent(const std::filesystem::path& target, LastFolder& last) {
+  if (!target.has_parent_path()) return {};
+  std::filesystem::path parent = target.parent_path();
+  if (last.made && parent == last.path) return {};
+  last.made = false;
+  if (auto created = create_folder_tree(parent); !created) return created;
+  last.path = std::move(parent);
+  last.made = true;
+  return {};
+}
+
 // The file is created (or truncated) before any data is read, so a failed read leaves it
 // there; the data is written piece by piece as it is decoded, and a failed decode or checksum
 // truncates what was written, leaving the file empty. A failed write leaves what reached it.
-static std::expected<void, std::string> extract_file(zip::Entry& entry, const std::filesystem::path& target) {
-  if (target.has_parent_path()) {
-    if (auto created = create_folder_tree(target.parent_path()); !created) return created;
-  }
+static std::expected<void, std::string> extract_file(zip::Entry& entry, const std::filesystem::path& target,
+                                                     LastFolder& last_folder) {
+  if (auto created = create_parent(target, last_folder); !created) return created;
   const zip::UniqueFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.valid()) return system_error(errno);
   for (;;) {
@@ -61,7 +78,7 @@ static std::expected<void, std::string> extract_file(zip::Entry& entry, const st
 }
 
 static std::expected<void, std::string> extract_entry(const zip::Archive& archive, std::size_t index,
-                                                      const std::filesystem::path& folder) {
+                                                      const std::filesystem::path& folder, LastFolder& last_folder) {
   auto entry = zip::archive_entry_at(archive, index);
   if (!entry) return archive_error(entry.error());
   // Names that would leave the folder are passed over without a word.
@@ -69,7 +86,7 @@ static std::expected<void, std::string> extract_entry(const zip::Archive& archiv
   if (!safe_path) return {};
   const std::filesystem::path target = folder / *safe_path;
   if (zip::entry_is_folder(*entry)) return create_folder_tree(target);
-  return extract_file(*entry, target);
+  return extract_file(*entry, target, last_folder);
 }
 
 std::expected<void, std::string> extract_package(const std::filesystem::path& package,
@@ -79,8 +96,9 @@ std::expected<void, std::string> extract_package(const std::filesystem::path& pa
   auto archive = zip::open_archive(std::move(*file));
   if (!archive) return archive_error(archive.error());
   // Entries are visited once, in the directory's order; a later entry replaces an earlier file.
+  LastFolder last_folder;
   for (std::size_t index = 0; index < zip::archive_entry_count(*archive); ++index) {
-    if (auto extracted = extract_entry(*archive, index, folder); !extracted) return extracted;
+    if (auto extracted = extract_entry(*archive, index, folder, last_folder); !extracted) return extracted;
   }
   return {};
 }
