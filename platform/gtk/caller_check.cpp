@@ -12,11 +12,13 @@ namespace {
 constexpr std::string_view kRefused = "Call refused: the calling page is no longer the window's page";
 
 // The serialised origin ("orbelune://localhost", "http://127.0.0.1:8080"); nothing for an
-// address without one (about:, data:, unparsable).
+// address without a host (about:, data:, file:, unparsable), whose documents share no origin
+// that two addresses could be compared by.
 std::optional<std::string> origin_of(const char* uri) {
   WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
   if (!origin) return std::nullopt;
-  GCharPtr text(webkit_security_origin_to_string(origin));
+  const char* host = webkit_security_origin_get_host(origin);
+  GCharPtr text(host && host[0] != '\0' ? webkit_security_origin_to_string(origin) : nullptr);
   webkit_security_origin_unref(origin);
   if (!text || text.get()[0] == '\0') return std::nullopt;
   return std::string(text.get());
