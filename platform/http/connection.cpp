@@ -28,21 +28,43 @@ static constexpr std::string_view continue_answer = "HTTP/1.1 100 Continue\r\n\r
 // reset the connection before the client has read its answer.
 static constexpr std::chrono::seconds linger_time{1};
 
-Connection::Connection(ServerCore& core, asio::ip::tcp::socket socket) : m_core(core), m_stream(std::move(socket)) {}
+Connection::Connection(ServerCore& core, asio::ip::tcp::socket socket) : m_core(core), m_socket(std::move(socket)) {}
 
 Connection::~Connection() { m_core.connection_closed(); }
 
 void Connection::start() {
-  asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->read_next(); });
+  asio::dispatch(m_socket.get_executor(), [self = shared_from_this()] { self->read_next(); });
+}
+
+void Connection::set_deadline(std::chrono::steady_clock::duration from_now) {
+  m_deadline.store((std::chrono::steady_clock::now() + from_now).time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+bool Connection::deadline_passed(std::chrono::steady_clock::time_point now) const {
+  const auto deadline = m_deadline.load(std::memory_order_relaxed);
+  return deadline != 0 && deadline < now.time_since_epoch().count();
+}
+
+void Connection::enforce_deadline(std::chrono::steady_clock::time_point now) {
+  if (!deadline_passed(now)) return;
+  asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->on_deadline(); });
+}
+
+// On the connection's strand; the deadline is checked again, since a new read may have begun.
+void Connection::on_deadline() {
+  if (!deadline_passed(std::chrono::steady_clock::now())) return;
+  clear_deadline();
+  boost::system::error_code ignored;
+  m_socket.cancel(ignored);
 }
 
 void Connection::read_next() {
   m_parser.emplace();
   m_parser->header_limit(static_cast<std::uint32_t>(m_core.limits().header_bytes));
   m_parser->body_limit(m_core.limits().body_bytes);
-  m_stream.expires_after(m_core.limits().read_timeout);
-  bhttp::async_read_header(m_stream, m_buffer, *m_parser,
-                           [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+  set_deadline(m_core.limits().read_timeout);
+  bhttp::async_read_header(m_socket, m_buffer, *m_parser,
+                           [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
                              self->on_header(error);
                            });
 }
@@ -62,7 +84,7 @@ static bool wants_keep_alive(const bhttp::request<bhttp::string_body>& message) 
   return message.version() >= 11 || keep_alive_asked;
 }
 
-void Connection::on_header(const beast::error_code& error) {
+void Connection::on_header(const boost::system::error_code& error) {
   if (error) return on_read_error(error);
   const auto& message = m_parser->get();
   const unsigned version = message.version();
@@ -71,9 +93,9 @@ void Connection::on_header(const beast::error_code& error) {
     if (!beast::iequals(expect, "100-continue")) return refuse(417, "Expectation not supported");
     // HTTP/1.0 clients do not know the interim answer; they send the body anyway.
     if (version == 11 && !m_parser->is_done()) {
-      m_stream.expires_after(m_core.limits().write_timeout);
-      return asio::async_write(m_stream, asio::buffer(continue_answer),
-                               [self = shared_from_this()](const beast::error_code& written, std::size_t) {
+      set_deadline(m_core.limits().write_timeout);
+      return asio::async_write(m_socket, asio::buffer(continue_answer),
+                               [self = shared_from_this()](const boost::system::error_code& written, std::size_t) {
                                  if (written) return self->close();
                                  self->read_body();
                                });
@@ -84,12 +106,14 @@ void Connection::on_header(const beast::error_code& error) {
 }
 
 void Connection::read_body() {
-  m_stream.expires_after(m_core.limits().read_timeout);
-  bhttp::async_read(m_stream, m_buffer, *m_parser,
-                    [self = shared_from_this()](const beast::error_code& error, std::size_t) { self->on_body(error); });
+  set_deadline(m_core.limits().read_timeout);
+  bhttp::async_read(m_socket, m_buffer, *m_parser,
+                    [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                      self->on_body(error);
+                    });
 }
 
-void Connection::on_body(const beast::error_code& error) {
+void Connection::on_body(const boost::system::error_code& error) {
   if (error) return on_read_error(error);
   deliver();
 }
@@ -108,7 +132,7 @@ static bool names_unsupported_version(std::string_view received) {
          digit(version[7]);
 }
 
-void Connection::on_read_error(const beast::error_code& error) {
+void Connection::on_read_error(const boost::system::error_code& error) {
   if (error == bhttp::error::bad_version) {
     const auto data = m_buffer.cdata();
     if (names_unsupported_version({static_cast<const char*>(data.data()), data.size()})) {
@@ -125,7 +149,7 @@ void Connection::on_read_error(const beast::error_code& error) {
 }
 
 void Connection::deliver() {
-  m_stream.expires_never();
+  clear_deadline();
   auto message = m_parser->release();
   m_parser.reset();
   m_context = AnswerContext{message.version(), message.method() == bhttp::verb::head, wants_keep_alive(message)};
@@ -140,19 +164,22 @@ void Connection::deliver() {
   }
   request.body = std::move(message.body());
   request.connection = shared_from_this();
+  // Nothing of this connection may be touched after this: the answering thread owns it now.
   m_core.enqueue(std::move(request));
 }
 
 std::expected<void, std::string> Connection::answer(const Response& response) {
-  // Nothing else touches the socket now: its next read starts only from the post below.
+  // No operation of this connection is pending, so the answering thread may use its socket. It
+  // also starts the next read itself: only the read's completion goes back to the event loop,
+  // which saves waking it once per answer.
   const WireAnswer wire = format_answer(response, m_context);
   const std::array<std::string_view, 3> pieces{wire.head, wire.body, wire.tail};
-  auto written = write_all(m_stream.socket().native_handle(), pieces, m_core.limits().write_timeout);
-  const bool keep_open = written && m_context.keep_alive;
-  asio::post(m_stream.get_executor(), [self = shared_from_this(), keep_open] {
-    if (keep_open) return self->read_next();
-    self->close();
-  });
+  auto written = write_all(m_socket.native_handle(), pieces, m_core.limits().write_timeout);
+  if (written && m_context.keep_alive) {
+    read_next();
+  } else {
+    close();
+  }
   return written;
 }
 
@@ -163,27 +190,28 @@ void Connection::refuse(unsigned status, std::string_view text) {
   const WireAnswer wire = format_answer(response, AnswerContext{version, false, false});
   m_refusal = wire.head;
   m_refusal.append(wire.body).append(wire.tail);
-  m_stream.expires_after(m_core.limits().write_timeout);
-  asio::async_write(m_stream, asio::buffer(m_refusal),
-                    [self = shared_from_this()](const beast::error_code&, std::size_t) { self->close(); });
+  set_deadline(m_core.limits().write_timeout);
+  asio::async_write(m_socket, asio::buffer(m_refusal),
+                    [self = shared_from_this()](const boost::system::error_code&, std::size_t) { self->close(); });
 }
 
 void Connection::close() {
-  beast::error_code ignored;
-  m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-  // One deadline for the whole drain: the expiry is a point in time, not a duration per read.
-  m_stream.expires_after(linger_time);
+  boost::system::error_code ignored;
+  m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  // One deadline for the whole drain, however many reads it takes.
+  set_deadline(linger_time);
   drain_until_closed();
 }
 
 void Connection::drain_until_closed() {
   m_buffer.clear();
-  m_stream.async_read_some(m_buffer.prepare(4096), [self = shared_from_this()](const beast::error_code& error,
-                                                                              std::size_t) {
-    if (!error) return self->drain_until_closed();
-    beast::error_code ignored;
-    self->m_stream.socket().close(ignored);
-  });
+  m_socket.async_read_some(m_buffer.prepare(4096),
+                           [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                             if (!error) return self->drain_until_closed();
+                             self->clear_deadline();
+                             boost::system::error_code ignored;
+                             self->m_socket.close(ignored);
+                           });
 }
 
 }  // namespace http::detail

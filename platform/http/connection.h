@@ -1,12 +1,15 @@
 #pragma once
-// One client connection: reads and parses its requests one after another on the event loop and
-// hands each to the queue; reads the next only once the previous one has been answered, which keeps
-// answers in the order of the requests, pipelined ones included.
+// One client connection: reads and parses its requests one after another and hands each to the
+// queue; reads the next only once the previous one has been answered, which keeps answers in the
+// order of the requests, pipelined ones included.
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -33,29 +36,41 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Called by the answering thread for the request this connection handed over last.
   std::expected<void, std::string> answer(const Response& response);
 
+  // Called now and then by the server: cancels the pending read or write once its deadline passed.
+  void enforce_deadline(std::chrono::steady_clock::time_point now);
+
  private:
   using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
   void read_next();
-  void on_header(const boost::beast::error_code& error);
+  void on_header(const boost::system::error_code& error);
   void read_body();
-  void on_body(const boost::beast::error_code& error);
-  void on_read_error(const boost::beast::error_code& error);
+  void on_body(const boost::system::error_code& error);
+  void on_read_error(const boost::system::error_code& error);
   void deliver();
   // Answers by the server itself, then closes.
   void refuse(unsigned status, std::string_view text);
   // Stops sending, drains what the client still sends for a moment, then closes.
   void close();
   void drain_until_closed();
+  void on_deadline();
+
+  void set_deadline(std::chrono::steady_clock::duration from_now);
+  void clear_deadline() { m_deadline.store(0, std::memory_order_relaxed); }
+  bool deadline_passed(std::chrono::steady_clock::time_point now) const;
 
   ServerCore& m_core;
-  boost::beast::tcp_stream m_stream;
+  boost::asio::ip::tcp::socket m_socket;
   boost::beast::flat_buffer m_buffer;
   std::optional<Parser> m_parser;
   // Of the request being answered; written before it is queued, read by the answering thread.
   AnswerContext m_context;
   // Keeps the bytes of an answer the server writes itself alive until they are written.
   std::string m_refusal;
+  // When the pending read or the server's own write gives up, in steady-clock ticks; 0 while the
+  // request waits for or gets its answer. One sweep of the server checks every connection, which
+  // costs no timer update per request.
+  std::atomic<std::chrono::steady_clock::rep> m_deadline{0};
 };
 
 }  // namespace http::detail

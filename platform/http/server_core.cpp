@@ -18,7 +18,11 @@ ServerCore::ServerCore(const Limits& limits)
     : m_limits(limits), m_work(asio::make_work_guard(m_io)),
       m_accept_strand(asio::make_strand(m_io)),
       m_acceptor(m_accept_strand),
-      m_retry_timer(m_accept_strand) {}
+      m_retry_timer(m_accept_strand),
+      m_sweep_timer(m_accept_strand) {}
+
+// Fine enough for timeouts of seconds, and a sweep over a few hundred connections costs nothing.
+static constexpr std::chrono::milliseconds sweep_interval{100};
 
 ServerCore::~ServerCore() {
   m_work.reset();
@@ -65,6 +69,7 @@ std::expected<void, std::string> ServerCore::listen_on(const SocketAddress& addr
 
 std::expected<void, std::string> ServerCore::start_threads() {
   accept_next();
+  sweep_deadlines();
   const unsigned count = m_limits.io_threads == 0 ? 1 : m_limits.io_threads;
   try {
     for (unsigned i = 0; i < count; ++i) {
@@ -108,9 +113,25 @@ void ServerCore::on_accept(const boost::system::error_code& error, tcp::socket s
     boost::system::error_code ignored;
     // Without it, the last small segment of an answer can wait for a delayed acknowledgement.
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<Connection>(*this, std::move(socket))->start();
+    auto connection = std::make_shared<Connection>(*this, std::move(socket));
+    m_connections.push_back(connection);
+    connection->start();
   }
   accept_next();
+}
+
+void ServerCore::sweep_deadlines() {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(m_connections, [&](const std::weak_ptr<Connection>& entry) {
+    auto connection = entry.lock();
+    if (!connection) return true;
+    connection->enforce_deadline(now);
+    return false;
+  });
+  m_sweep_timer.expires_after(sweep_interval);
+  m_sweep_timer.async_wait([this](const boost::system::error_code& error) {
+    if (!error) sweep_deadlines();
+  });
 }
 
 void ServerCore::end_of_requests() {

@@ -22,6 +22,8 @@
 
 namespace http::detail {
 
+class Connection;
+
 class ServerCore {
  public:
   static std::expected<std::shared_ptr<ServerCore>, std::string> bind(const std::vector<SocketAddress>& addresses,
@@ -47,6 +49,7 @@ class ServerCore {
   std::expected<void, std::string> listen_on(const SocketAddress& address);
   std::expected<void, std::string> start_threads();
   void accept_next();
+  void sweep_deadlines();
   void on_accept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
   void end_of_requests();
 
@@ -68,6 +71,9 @@ class ServerCore {
   boost::asio::strand<boost::asio::io_context::executor_type> m_accept_strand;
   boost::asio::ip::tcp::acceptor m_acceptor;
   boost::asio::steady_timer m_retry_timer;
+  // Deadlines of all connections are checked together a few times a second.
+  boost::asio::steady_timer m_sweep_timer;
+  std::vector<std::weak_ptr<Connection>> m_connections;  // touched only on the accepting strand
   std::vector<std::thread> m_threads;
 };
 

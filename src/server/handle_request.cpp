@@ -6,7 +6,6 @@
 
 #include "http/server.h"
 #include "server/mime_for_path.h"
-#include "server/read_whole_file.h"
 #include "server/request_path.h"
 #include "server/served_folders.h"
 #include "server/server_cells.h"
@@ -56,11 +55,9 @@ http::Response answer_request(const http::Request& request, const ServeSettings&
 
   std::filesystem::path joined = settings.root;
   for (const auto& component : *components) joined /= component;
-  if (!orbelune::is_regular_file(joined)) return not_found(request_path);
-
   const FileReader read_file = settings.read_file ? settings.read_file : read_whole_file;
   auto content = read_file(joined);
-  if (!content) return read_error();
+  if (!content) return content.error() == FileProblem::ReadFailed ? read_error() : not_found(request_path);
   http::Response response = http::bytes_response(std::move(*content));
   http::add_header(response, http::make_header("Content-Type", std::string(mime_for_path(joined))));
   http::add_header(response,

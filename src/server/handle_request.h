@@ -4,13 +4,13 @@
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "http/message.h"
+#include "server/read_whole_file.h"
 
 namespace orbelune {
 
-using FileReader = std::expected<std::string, std::error_code> (*)(const std::filesystem::path&);
+using FileReader = std::expected<std::string, FileProblem> (*)(const std::filesystem::path&);
 
 struct ServeSettings {
   std::filesystem::path root;  // SERVER_ROOT

@@ -3,14 +3,15 @@
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace orbelune {
 
-// True only for an existing regular file, links followed; false for anything that cannot be queried.
-bool is_regular_file(const std::filesystem::path& path);
+enum class FileProblem {
+  NotRegularFile,  // missing, a folder, anything but a regular file, or a path that cannot be queried
+  ReadFailed,  // a regular file that could not be read
+};
 
-// The whole content, or the system's error.
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
+// The whole content of a regular file, links followed.
+std::expected<std::string, FileProblem> read_whole_file(const std::filesystem::path& path);
 
 }  // namespace orbelune

@@ -87,8 +87,8 @@ TEST_F(AnswerRequest, NotFoundIsPlainTextOnly) {
   EXPECT_EQ(response.headers[0].value, "text/plain; charset=UTF-8");
 }
 
-std::expected<std::string, std::error_code> failing_reader(const std::filesystem::path&) {
-  return std::unexpected(std::make_error_code(std::errc::permission_denied));
+std::expected<std::string, FileProblem> failing_reader(const std::filesystem::path&) {
+  return std::unexpected(FileProblem::ReadFailed);
 }
 
 TEST_F(AnswerRequest, ReadFailureIsServerError) {
