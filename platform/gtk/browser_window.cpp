@@ -42,7 +42,7 @@ void apply_window_options(GtkWindow* window, const config::WindowSettings& setti
   gtk_window_set_deletable(window, settings.closable);
   gtk_window_set_keep_above(window, settings.alwaysOnTop);
   gtk_window_set_skip_taskbar_hint(window, settings.skipTaskbar);
-  gtk_window_set_accept_focus(window, settings.focus);
+  gtk_window_set_focus_on_map(window, settings.focus);
   if (settings.maximized) gtk_window_maximize(window);
   if (settings.fullscreen) gtk_window_fullscreen(window);
 }
