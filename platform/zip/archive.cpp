@@ -2,6 +2,7 @@
 #include "zip/archive.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "zip/byte_cursor.h"
 #include "zip/decompressor.h"
@@ -74,12 +75,17 @@ static std::expected<std::uint64_t, Error> find_data_offset(const ArchiveFile& f
 }
 
 std::expected<Entry, Error> archive_entry_at(const Archive& archive, std::size_t index) {
-  const CentralEntry& info = archive.m_directory.entries.at(index);
+  assert(index < archive.m_directory.entries.size() && "entry index out of range");
+  const CentralEntry& info = archive.m_directory.entries[index];
   if (is_encrypted(info)) return std::unexpected(unsupported_archive("Password required to decrypt file"));
   if (!is_supported(info)) return std::unexpected(unsupported_archive("Compression method not supported"));
+  // A ZIP64 offset can be anything; one that points past the file must not wrap around into it.
+  const std::uint64_t archive_start = archive.m_directory.archive_start;
+  if (info.local_header_offset > archive.m_file.size() - archive_start) {
+    return std::unexpected(invalid_archive("Invalid local file header"));
+  }
   Prefetched prefetched;
-  auto data_offset = find_data_offset(archive.m_file, info, archive.m_directory.archive_start + info.local_header_offset,
-                                      prefetched);
+  auto data_offset = find_data_offset(archive.m_file, info, archive_start + info.local_header_offset, prefetched);
   if (!data_offset) return std::unexpected(data_offset.error());
   const EntryData data{*data_offset, info.compressed_size, info.uncompressed_size,
                        info.crc32,   info.method,          info.flags};

@@ -60,9 +60,10 @@ static std::uint32_t peek_signature(std::span<const std::uint8_t> bytes) { retur
 // Bytes in front of the archive shift every offset. The shift is where the directory actually
 // ends minus where it says it ends; but some writers record a wrong directory size, so a record
 // found at the unshifted offset wins.
+// The caller has checked that the directory's offset lies before the end record.
 static std::expected<std::uint64_t, Error> find_archive_start(const ArchiveFile& file, const DirectoryEnd& end) {
+  if (end.directory_size >= end.record_position - end.directory_offset) return 0;
   const std::uint64_t claimed_end = end.directory_offset + end.directory_size;
-  if (end.directory_offset > end.record_position || claimed_end >= end.record_position) return 0;
   std::uint8_t signature[4];
   if (auto read = file.read_at(end.directory_offset, signature); !read) return std::unexpected(read.error());
   if (peek_signature(signature) == format::central_file_header_signature) return 0;

@@ -160,20 +160,28 @@ TEST(ExtractPackage, WriteFailureGivesTheSystemError) {
   EXPECT_EQ(extraction.run(fixture("duplicate.zip")), os_text(ENOSPC));
 }
 
-// A 128 MiB entry goes to disk through bounded buffers: the peak memory of an extraction in a
-// child process stays far below the entry's size.
+long peak_resident_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A 128 MiB entry goes to disk through bounded buffers: in a child process, the extraction
+// raises the peak resident set by far less than the entry's size.
 TEST(ExtractPackage, LargeEntryIsStreamed) {
   Extraction extraction;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(extract_package(fixture("large_zeros.zip"), extraction.folder) ? 0 : 1);
+  if (child == 0) {
+    const long before = peak_resident_kib();
+    if (!extract_package(fixture("large_zeros.zip"), extraction.folder)) ::_exit(1);
+    ::_exit(peak_resident_kib() - before < 64 * 1024 ? 0 : 2);
+  }
   int status = 0;
-  rusage usage{};
-  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the extraction failed; 2: it used 64 MiB or more";
   EXPECT_EQ(fs::file_size(extraction.folder / "zeros.bin"), 128u * 1024 * 1024);
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident set in KiB";
 }
 
 }  // namespace

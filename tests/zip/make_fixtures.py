@@ -16,7 +16,7 @@ import zipfile
 import zlib
 from pathlib import Path
 
-out = Path(sys.argv[1])
+out = Path(sys.argv[1]).resolve()
 source = out / "source"
 
 SOURCE_FILES = ["text.txt", "large.txt", "random.bin", "empty.txt", "folder/nested.txt"]
