@@ -6,8 +6,8 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 viewer=${ORBELUNE_BUILD_DIR:-build}/src/lib/orbelune-viewer
 if [ ! -x "$viewer" ]; then
-  echo "The viewer's window is not built yet; the libraries and orbelune-testtool are in ${ORBELUNE_BUILD_DIR:-build}/."
-  exit 0
+  echo "The viewer was not built: $viewer is missing (is libwebkit2gtk-4.1-dev installed?)." >&2
+  exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting the viewer under a virtual display (Xvfb)."
