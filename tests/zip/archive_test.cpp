@@ -99,7 +99,7 @@ TEST(Archive, ReadingPastTheFileIsAnIoError) {
   EXPECT_EQ(archive_error_text(read.error()), "i/o error: Unexpected end of file");
 }
 
-// Go's trick: damage a good archive one byte or one cut at a time. Whatever the damage, the
+// Damage a good archive one byte or one cut at a time. Whatever the damage, the
 // reader gives data or an error; it must not crash, hang or read outside the file (run this
 // under a sanitizer to see the last).
 TEST(Archive, DamagedArchivesGiveErrorsNotCrashes) {
