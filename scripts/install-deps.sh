@@ -15,4 +15,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
   xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core \
   fonts-dejavu-core fonts-noto-color-emoji librsvg2-bin \
   7zip zip unzip libarchive-tools xz-utils zstd bzip2 python3 nodejs \
-  iproute2 util-linux time
+  iproute2 util-linux time \
+  nginx wrk

@@ -42,7 +42,7 @@ struct Limits {
   std::chrono::milliseconds read_timeout{30'000};  // to read one whole request, idle time included
   std::chrono::milliseconds write_timeout{10'000};  // without the client taking a single byte
   int listen_backlog = 4096;
-  unsigned io_threads = 1;
+  unsigned io_threads = 2;
 };
 
 // Lets another thread close the listener of a server it does not own.
