@@ -1,6 +1,8 @@
 // Decodes entry names: UTF-8 with replacement, code page 437, and the Info-ZIP Unicode Path field.
 #include "zip/entry_name.h"
 
+#include "base/utf8.h"
+
 #include "zip/byte_cursor.h"
 #include "zip/cp437_table.h"
 #include "zip/crc32.h"
@@ -26,51 +28,8 @@ static void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
-// The length of the well-formed sequence at the start of `bytes`, or the length of its longest
-// well-formed prefix as a negative number (at least one byte), which is then one invalid sequence.
-// The ranges of the second byte rule out overlong forms, surrogates and code points above U+10FFFF.
-static int utf8_sequence_length(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t lead = bytes[0];
-  if (lead < 0x80) return 1;
-  int length = 0;
-  std::uint8_t low = 0x80, high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= bytes.size()) return -i;
-    const std::uint8_t next = bytes[static_cast<std::size_t>(i)];
-    if (next < low || next > high) return -i;
-    low = 0x80;
-    high = 0xbf;
-  }
-  return length;
-}
-
 std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const int length = utf8_sequence_length(bytes);
-    if (length > 0) {
-      out.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length));
-      bytes = bytes.subspan(static_cast<std::size_t>(length));
-    } else {
-      append_utf8(out, U'\uFFFD');
-      bytes = bytes.subspan(static_cast<std::size_t>(-length));
-    }
-  }
-  return out;
+  return base::lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string decode_cp437(std::span<const std::uint8_t> bytes) {

@@ -1,7 +1,7 @@
 // Turns reader errors into their texts; one place for every prefix.
 #include "zip/error.h"
 
-#include "zip/os_error.h"
+#include "base/os_error.h"
 
 namespace orbelune::zip {
 
@@ -29,6 +29,6 @@ Error invalid_archive(std::string reason) { return {ErrorKind::InvalidArchive, s
 
 Error unsupported_archive(std::string reason) { return {ErrorKind::UnsupportedArchive, std::move(reason)}; }
 
-Error io_error(int os_error_code) { return {ErrorKind::Io, os_error_text(os_error_code)}; }
+Error io_error(int os_error_code) { return {ErrorKind::Io, base::os_error_text(os_error_code)}; }
 
 }  // namespace orbelune::zip

@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "zip/archive.h"
-#include "zip/os_error.h"
+#include "base/os_error.h"
 #include "zip/unique_fd.h"
 
 namespace orbelune {
 
-static std::unexpected<std::string> system_error(int code) { return std::unexpected(zip::os_error_text(code)); }
+static std::unexpected<std::string> system_error(int code) { return std::unexpected(base::os_error_text(code)); }
 
 static std::unexpected<std::string> archive_error(const zip::Error& error) {
   return std::unexpected(zip::archive_error_text(error));

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "package/os_error.h"
+#include "base/os_error.h"
 
 namespace orbelune {
 
@@ -30,11 +30,11 @@ std::expected<std::filesystem::path, std::string> create_extraction_folder(const
                                                                            unsigned128 nanoseconds) {
   std::error_code error;
   std::filesystem::create_directories(temp_dir, error);
-  if (error) return std::unexpected(os_error_text(error));
+  if (error) return std::unexpected(base::os_error_text(error));
   for (;; ++nanoseconds) {
     std::filesystem::path folder = temp_dir / extraction_folder_name(nanoseconds);
     if (::mkdir(folder.c_str(), 0700) == 0) return folder;
-    if (errno != EEXIST) return std::unexpected(os_error_text(errno));
+    if (errno != EEXIST) return std::unexpected(base::os_error_text(errno));
   }
 }
 

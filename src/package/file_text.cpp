@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "package/os_error.h"
+#include "base/os_error.h"
 
 namespace orbelune {
 namespace {
@@ -35,14 +35,14 @@ class Fd {
 
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(os_error_text(errno));
+  if (fd.get() < 0) return std::unexpected(base::os_error_text(errno));
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(errno));
+      return std::unexpected(base::os_error_text(errno));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
@@ -52,16 +52,16 @@ std::expected<std::string, std::string> read_file_bytes(const std::filesystem::p
 
 std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return std::unexpected(os_error_text(errno));
+  if (fd.get() < 0) return std::unexpected(base::os_error_text(errno));
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(errno));
+      return std::unexpected(base::os_error_text(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (fd.release_and_close() != 0) return std::unexpected(os_error_text(errno));
+  if (fd.release_and_close() != 0) return std::unexpected(base::os_error_text(errno));
   return {};
 }
 

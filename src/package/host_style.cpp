@@ -1,7 +1,7 @@
 #include "package/host_style.h"
 
 #include "package/file_text.h"
-#include "package/utf8.h"
+#include "base/utf8.h"
 
 namespace orbelune {
 
@@ -22,7 +22,7 @@ std::string with_host_style(std::string_view page) {
 std::expected<void, std::string> inject_host_style(const std::filesystem::path& page) {
   auto text = read_file_bytes(page);
   if (!text) return std::unexpected(std::move(text.error()));
-  if (!is_valid_utf8(*text)) return std::unexpected("stream did not contain valid UTF-8");
+  if (!base::is_valid_utf8(*text)) return std::unexpected("stream did not contain valid UTF-8");
   if (text->find(kHostStyleMarker) != std::string::npos) return {};  // patched before: no write at all
   return write_file_bytes(page, with_host_style(*text));
 }

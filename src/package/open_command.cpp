@@ -10,7 +10,7 @@
 #include "package/extraction_folder.h"
 #include "package/host_style.h"
 #include "package/project_name.h"
-#include "package/utf8.h"
+#include "base/utf8.h"
 #include "package/viewer_index.h"
 #include "server/server_cells.h"
 #include "server/served_folders.h"
@@ -30,7 +30,7 @@ bool path_exists(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return base::lossy_utf8(path.native()); }
 
 // Invalid bytes in a text become U+FFFD rather than failing the answer.
 std::string json_text(const auto& value) {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "package/file_text.h"
-#include "package/utf8.h"
+#include "base/utf8.h"
 
 namespace orbelune {
 namespace {
@@ -48,7 +48,7 @@ bool starts_with_bom(std::string_view text) { return text.starts_with("\xEF\xBB\
 
 std::optional<std::string> read_project_name(const std::filesystem::path& extraction_folder) {
   const auto text = read_file_bytes(extraction_folder / "project.json");
-  if (!text || !is_valid_utf8(*text)) return std::nullopt;
+  if (!text || !base::is_valid_utf8(*text)) return std::nullopt;
   // The parser would skip a byte-order mark; the document format does not allow one.
   if (starts_with_bom(*text) || !nesting_within_limit(*text)) return std::nullopt;
   const auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, Corpus, ::testing::ValuesIn(corpus_cases), []
 TEST(Corpus, EveryArchiveHasARow) {
   for (const auto& item : fs::directory_iterator(corpus("."))) {
     const std::string name = item.path().filename().string();
-    if (name == "README.md") continue;
+    if (name == "README.md" || name == "LICENSE") continue;
     const bool listed = std::any_of(std::begin(corpus_cases), std::end(corpus_cases),
                                     [&](const CorpusCase& c) { return name == c.file; });
     EXPECT_TRUE(listed) << name;

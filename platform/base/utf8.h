@@ -1,13 +1,13 @@
 #pragma once
-// UTF-8 checks for file contents and for paths that become text.
+// UTF-8 checks for file contents, request paths and archive names, and for paths that become text.
 #include <string>
 #include <string_view>
 
-namespace orbelune {
+namespace orbelune::base {
 
 bool is_valid_utf8(std::string_view bytes);
 
 // The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
-}  // namespace orbelune
+}  // namespace orbelune::base

@@ -3,9 +3,9 @@
 #include <string>
 #include <system_error>
 
-namespace orbelune::zip {
+namespace orbelune::base {
 
 std::string os_error_text(int os_error_code);
 std::string os_error_text(const std::error_code& error);
 
-}  // namespace orbelune::zip
+}  // namespace orbelune::base

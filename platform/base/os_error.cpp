@@ -1,7 +1,7 @@
 // Formats operating-system errors the one way the application shows them.
-#include "zip/os_error.h"
+#include "base/os_error.h"
 
-namespace orbelune::zip {
+namespace orbelune::base {
 
 std::string os_error_text(int os_error_code) {
   // The system category's message is strerror_r's text, safe to call from any thread.
@@ -10,4 +10,4 @@ std::string os_error_text(int os_error_code) {
 
 std::string os_error_text(const std::error_code& error) { return os_error_text(error.value()); }
 
-}  // namespace orbelune::zip
+}  // namespace orbelune::base

@@ -1,9 +1,9 @@
-#include "package/utf8.h"
+#include "base/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace orbelune {
+namespace orbelune::base {
 namespace {
 
 struct Scan {
@@ -68,4 +68,4 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace orbelune
+}  // namespace orbelune::base
