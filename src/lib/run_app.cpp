@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "base/os_error.h"
 #include "gtk/event_loop.h"
 #include "lib/handle_invoke.h"
 #include "server/local_server.h"
@@ -30,8 +30,6 @@ constexpr int kFatal = 101;
   std::fflush(nullptr);
   std::_Exit(kFatal);
 }
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 struct ContextJob {
   config::EmbeddedFileTable table;
@@ -59,7 +57,7 @@ std::expected<config::AppContext, std::string> build_context_on_own_thread(confi
   pthread_t thread{};
   if (rc == 0) rc = pthread_create(&thread, &attributes, build_context, &job);
   pthread_attr_destroy(&attributes);
-  if (rc != 0) return std::unexpected("unable to create thread with 8MiB stack: " + os_error(rc));
+  if (rc != 0) return std::unexpected("unable to create thread with 8MiB stack: " + base::os_error_text(rc));
   pthread_join(thread, nullptr);
   if (!job.context) return std::unexpected(std::string());
   return std::move(*job.context);
