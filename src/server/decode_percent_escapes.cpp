@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "server/utf8.h"
+#include "base/utf8.h"
 
 namespace orbelune {
 
@@ -38,7 +38,7 @@ std::expected<std::string, DecodeError> decode_percent_escapes(std::string_view 
     ++index;
     if (high) decoded.push_back(text[index++]);
   }
-  if (!server::is_valid_utf8(decoded)) return std::unexpected(DecodeError::NotUtf8);
+  if (!base::is_valid_utf8(decoded)) return std::unexpected(DecodeError::NotUtf8);
   return decoded;
 }
 

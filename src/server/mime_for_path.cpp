@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "server/utf8.h"
+#include "base/utf8.h"
 
 namespace orbelune {
 
@@ -45,7 +45,7 @@ static std::optional<std::string> file_extension(const std::filesystem::path& pa
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string extension = name.substr(dot + 1);
-  if (!server::is_valid_utf8(extension)) return std::nullopt;
+  if (!base::is_valid_utf8(extension)) return std::nullopt;
   return extension;
 }
 
