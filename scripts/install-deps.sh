@@ -13,6 +13,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   nlohmann-json3-dev libboost1.81-dev \
   libgtk-3-dev libwebkit2gtk-4.1-dev \
   xvfb xauth xdotool x11-utils imagemagick dbus-x11 at-spi2-core \
+  tesseract-ocr tesseract-ocr-fra \
   fonts-dejavu-core fonts-noto-color-emoji librsvg2-bin \
   7zip zip unzip libarchive-tools xz-utils zstd bzip2 python3 nodejs \
   iproute2 util-linux time \
