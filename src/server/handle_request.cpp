@@ -6,6 +6,7 @@
 
 #include "http/server.h"
 #include "server/mime_for_path.h"
+#include "base/relative_path.h"
 #include "server/request_path.h"
 #include "server/served_folders.h"
 #include "server/server_cells.h"
@@ -50,7 +51,7 @@ static bool inside_served_folder(const std::filesystem::path& root, const std::v
 http::Response answer_request(const http::Request& request, const ServeSettings& settings) {
   const std::string request_path = request_path_from_target(request.target);
   if (!names_this_server(request, settings.port)) return not_found(request_path);
-  const auto components = components_inside_root(request_path);
+  const auto components = base::components_inside_top(request_path);
   if (!components || !inside_served_folder(settings.root, *components)) return not_found(request_path);
 
   std::filesystem::path joined = settings.root;
