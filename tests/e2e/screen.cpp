@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
+
 namespace orbelune::e2e {
 namespace {
 
@@ -15,16 +17,6 @@ std::filesystem::path scratch_file(const std::string& suffix) {
   static int counter = 0;
   return std::filesystem::temp_directory_path() /
          ("e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + suffix);
-}
-
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  pclose(pipe);
-  return output;
 }
 
 }  // namespace
@@ -116,14 +108,14 @@ std::string Shot::read_text(Box box, const std::function<bool(Rgb)>& ink) const 
   Shot prepared(page);
   const auto png = scratch_file(".png");
   prepared.save(png);
-  std::string text = run("tesseract " + png.string() + " stdout -l fra --psm 6 2>/dev/null");
+  std::string text = gtk_test::capture("tesseract " + png.string() + " stdout -l fra --psm 6 2>/dev/null");
   std::filesystem::remove(png);
   return text;
 }
 
 Shot capture_window(unsigned long window) {
   const auto png = scratch_file(".png");
-  run("import -window " + std::to_string(window) + " png:" + png.string() + " 2>/dev/null");
+  gtk_test::capture("import -window " + std::to_string(window) + " png:" + png.string() + " 2>/dev/null");
   GdkPixbuf* pixels = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
   std::filesystem::remove(png);
   return Shot(pixels);

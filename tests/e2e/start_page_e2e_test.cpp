@@ -10,10 +10,15 @@
 #include <regex>
 
 #include "drag_source.h"
+#include "main_loop.h"
 #include "live_host.h"
 
 namespace orbelune::e2e {
 namespace {
+
+using gtk_test::DragSource;
+using gtk_test::pump_for;
+using gtk_test::xdotool_pumping;
 
 using gtk_test::LiveHost;
 using nlohmann::json;

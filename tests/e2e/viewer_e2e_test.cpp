@@ -13,11 +13,16 @@
 
 #include "child_process.h"
 #include "drag_source.h"
+#include "main_loop.h"
 #include "screen.h"
 #include "x_display.h"
 
 namespace orbelune::e2e {
 namespace {
+
+using gtk_test::DragSource;
+using gtk_test::pump_for;
+using gtk_test::xdotool_pumping;
 
 using namespace std::chrono_literals;
 using gtk_test::capture;

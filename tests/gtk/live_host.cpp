@@ -1,5 +1,7 @@
 #include "live_host.h"
 
+#include "main_loop.h"
+
 #include <thread>
 
 #include "config/app_context.h"
@@ -57,19 +59,10 @@ WebKitWebView* LiveHost::view() const { return m_backend->web_view("main"); }
 GtkWindow* LiveHost::window() const { return m_backend->window("main"); }
 
 bool LiveHost::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return gtk_test::pump_until(done, timeout);
 }
 
-void LiveHost::pump_for(std::chrono::milliseconds duration) {
-  const auto until = std::chrono::steady_clock::now() + duration;
-  pump_until([&] { return std::chrono::steady_clock::now() > until; }, duration + std::chrono::seconds(1));
-}
+void LiveHost::pump_for(std::chrono::milliseconds duration) { gtk_test::pump_for(duration); }
 
 ScriptResult LiveHost::run(const std::string& body, const std::string& argument) {
   struct Outcome {
