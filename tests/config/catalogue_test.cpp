@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -132,9 +134,21 @@ TEST(Catalogue, ParticularRules) {
       {"core:window", "allow-set-title-bar-style", {"set_title_bar_style"}, {}, {}},
       {"core:webview", "allow-create-webview-window", {"create_webview_window"}, {}, {}},
       {"core:tray", "allow-set-title", {"set_title"}, {}, {}},
+      // Commands of the same name in different entries are different rules.
+      {"core:image", "allow-new", {"new"}, {}, {}},
+      {"core:menu", "allow-new", {"new"}, {}, {}},
+      {"core:tray", "allow-new", {"new"}, {}, {}},
+      {"core:menu", "allow-set-icon", {"set_icon"}, {}, {}},
+      {"core:tray", "deny-set-icon", {}, {"set_icon"}, {}},
+      {"core:window", "allow-set-title", {"set_title"}, {}, {}},
+      // `create` is a window command; the two web-view creators belong to `core:webview`.
+      {"core:window", "allow-create", {"create"}, {}, {}},
+      {"core:webview", "allow-create-webview", {"create_webview"}, {}, {}},
       {"dialog", "allow-ask", {"message"}, {}, {}},
       {"dialog", "allow-confirm", {"message"}, {}, {}},
+      {"dialog", "deny-ask", {}, {"message"}, {}},
       {"dialog", "deny-confirm", {}, {"message"}, {}},
+      {"dialog", "deny-message", {}, {"message"}, {}},
       {"opener", "allow-default-urls", {}, {}, Names{"mailto:*", "tel:*", "http://*", "https://*"}, "url"},
       {"opener", "allow-open-path", {"open_path"}, {}, {}},
       {"fs", "allow-write-file", {"write_file", "open", "write"}, {}, {}},
@@ -142,6 +156,14 @@ TEST(Catalogue, ParticularRules) {
       {"fs", "allow-read-text-file-lines", {"read_text_file_lines", "read_text_file_lines_next"}, {}, {}},
       {"fs", "deny-read-text-file-lines", {}, {"read_text_file_lines"}, {}},
       {"fs", "allow-start-accessing-security-scoped-resource", {"start_accessing_security_scoped_resource"}, {}, {}},
+      // Commands whose names begin with another command's name have rules of their own.
+      {"fs", "allow-read", {"read"}, {}, {}},
+      {"fs", "allow-read-dir", {"read_dir"}, {}, {}},
+      {"fs", "allow-write", {"write"}, {}, {}},
+      {"fs", "allow-write-text-file", {"write_text_file"}, {}, {}},
+      {"fs", "allow-truncate", {"truncate"}, {}, {}},
+      {"fs", "allow-ftruncate", {"ftruncate"}, {}, {}},
+      {"fs", "deny-lstat", {}, {"lstat"}, {}},
       {"fs", "deny-webview-data-linux", {}, {}, {}},
       {"fs", "deny-webview-data-windows", {}, {}, {}},
       {"fs", "create-app-specific-dirs", {"mkdir", "scope-app-index"}, {}, {}},
@@ -220,6 +242,7 @@ TEST(Catalogue, RuleNeighbours) {
     ASSERT_NE(std::next(first), rules.end());
     EXPECT_EQ(std::next(first)->first, c.second);
   }
+  EXPECT_EQ(entry("core:path").rules.begin()->first, "allow-basename");  // its default bundle begins otherwise
   EXPECT_EQ(entry("fs").rules.begin()->first, "allow-copy-file");
   EXPECT_EQ(entry("fs").rules.rbegin()->first, "write-files");
 }
@@ -276,6 +299,117 @@ TEST(Catalogue, DefaultBundlesKeepStoredOrder) {
   EXPECT_EQ(window.front(), "allow-get-all-windows");
   EXPECT_EQ(window.back(), "allow-internal-toggle-maximize");
   EXPECT_EQ(std::ranges::count(window, "allow-set-title"), 0);
+}
+
+// The window set's 28 default members reach 28 distinct commands, `set_title` not among them;
+// no other entry holds `create`, and the window set holds neither web-view creator.
+TEST(Catalogue, WindowDefaultReach) {
+  const ModulePermissions& window = entry("core:window");
+  std::set<std::string> reached;
+  for (const std::string& member : window.default_bundle->members) {
+    const auto rule = window.rules.find(member);
+    ASSERT_NE(rule, window.rules.end()) << member;
+    ASSERT_EQ(rule->second.allowed_commands.size(), 1u) << member;
+    reached.insert(rule->second.allowed_commands[0]);
+  }
+  EXPECT_EQ(reached.size(), 28u);
+  EXPECT_FALSE(reached.contains("set_title"));
+  EXPECT_FALSE(entry("core:webview").rules.contains("allow-create"));
+  EXPECT_FALSE(window.rules.contains("allow-create-webview"));
+  EXPECT_FALSE(window.rules.contains("allow-create-webview-window"));
+}
+
+// No rule of `dialog` names a command `ask` or `confirm`.
+TEST(Catalogue, DialogNamesNoAskOrConfirm) {
+  for (const auto& [identifier, rule] : entry("dialog").rules) {
+    for (const Names* list : {&rule.allowed_commands, &rule.denied_commands}) {
+      EXPECT_EQ(std::ranges::count(*list, "ask"), 0) << identifier;
+      EXPECT_EQ(std::ranges::count(*list, "confirm"), 0) << identifier;
+    }
+  }
+}
+
+// The 24 directory names with a variable of their own; `app` stands for five of them.
+const Names& single_directories() {
+  static const Names names = {"appcache", "appconfig", "appdata", "applocaldata", "applog", "audio",
+                              "cache",    "config",    "data",    "desktop",      "document", "download",
+                              "exe",      "font",      "home",    "localdata",    "log",     "picture",
+                              "public",   "resource",  "runtime", "temp",         "template", "video"};
+  return names;
+}
+
+std::string upper(std::string text) {
+  for (char& byte : text) byte = static_cast<char>(byte - 'a' + 'A');
+  return text;
+}
+
+Names scope_paths(const PermissionRule& rule) {
+  Names paths;
+  for (const ScopeEntry& scope : rule.allowed_scopes.value()) {
+    EXPECT_TRUE(scope.is_object() && scope.size() == 1 && scope.contains("path")) << rule.identifier;
+    paths.push_back(scope.value("path", ""));
+  }
+  return paths;
+}
+
+// Every directory name has its three scope rules and no exception: every `scope-{name}-index`
+// holds the variable alone, `scope-{name}` adds "/*", `scope-{name}-recursive` adds "/**".
+TEST(Catalogue, EveryScopeRuleHasItsShape) {
+  const auto& rules = entry("fs").rules;
+  for (const std::string& name : single_directories()) {
+    SCOPED_TRACE(name);
+    const std::string variable = "$" + upper(name);
+    const std::pair<std::string, Names> shapes[] = {
+        {"scope-" + name, {variable, variable + "/*"}},
+        {"scope-" + name + "-index", {variable}},
+        {"scope-" + name + "-recursive", {variable, variable + "/**"}},
+    };
+    for (const auto& [identifier, paths] : shapes) {
+      const auto rule = rules.find(identifier);
+      ASSERT_NE(rule, rules.end()) << identifier;
+      EXPECT_TRUE(rule->second.allowed_commands.empty() && rule->second.denied_commands.empty()) << identifier;
+      EXPECT_EQ(scope_paths(rule->second), paths) << identifier;
+    }
+  }
+  EXPECT_EQ(scope_paths(rules.find("scope-log")->second), (Names{"$LOG", "$LOG/*"}));
+  EXPECT_EQ(scope_paths(rules.find("scope-log-index")->second), (Names{"$LOG"}));
+  std::size_t scope_rules = 0;
+  for (const auto& [identifier, rule] : rules) scope_rules += identifier.starts_with("scope-") ? 1 : 0;
+  EXPECT_EQ(scope_rules, 75u);
+}
+
+// Each of the 140 file-system rules allows nothing or denies nothing (or both).
+TEST(Catalogue, FileSystemRulesAllowOrDeny) {
+  for (const auto& [identifier, rule] : entry("fs").rules) {
+    EXPECT_TRUE(rule.allowed_commands.empty() || rule.denied_commands.empty()) << identifier;
+  }
+}
+
+// Walking the bundles yields the directory bundles name by name and shape by shape, then
+// `deny-default`; metadata bundles use `-index` or `-recursive` scopes, never the plain one,
+// and read and write bundles never use `-index`.
+TEST(Catalogue, DirectoryBundlesInWalkOrder) {
+  Names names = single_directories();
+  names.insert(names.begin(), "app");
+  struct Shape {
+    std::string_view suffix, command_rule, scope_suffix;
+  };
+  constexpr Shape shapes[] = {
+      {"-meta", "read-meta", "-index"},   {"-meta-recursive", "read-meta", "-recursive"},
+      {"-read", "read-all", ""},          {"-read-recursive", "read-all", "-recursive"},
+      {"-write", "write-all", ""},        {"-write-recursive", "write-all", "-recursive"},
+  };
+  std::vector<PermissionBundle> want;
+  for (const std::string& name : names) {
+    for (const Shape& shape : shapes) {
+      want.push_back({"allow-" + name + std::string(shape.suffix), "",
+                      {std::string(shape.command_rule), "scope-" + name + std::string(shape.scope_suffix)}});
+    }
+  }
+  want.push_back({"deny-default", "", {"deny-webview-data-linux", "deny-webview-data-windows"}});
+  std::vector<PermissionBundle> walked;
+  for (const auto& [identifier, bundle] : entry("fs").bundles) walked.push_back(bundle);
+  EXPECT_EQ(walked, want);
 }
 
 TEST(Catalogue, FileSystemBundles) {
