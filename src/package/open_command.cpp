@@ -10,6 +10,7 @@
 #include "package/extraction_folder.h"
 #include "package/host_style.h"
 #include "package/project_name.h"
+#include "base/system_temp_dir.h"
 #include "base/utf8.h"
 #include "package/viewer_index.h"
 #include "server/server_cells.h"
@@ -55,7 +56,7 @@ std::expected<OpenTourResult, std::string> open_tour(std::string_view path, std:
   const std::filesystem::path package{std::string(path)};
   if (!path_exists(package)) return std::unexpected("Fichier introuvable : " + std::string(path));
 
-  const std::filesystem::path temp_dir = std::filesystem::temp_directory_path();
+  const std::filesystem::path temp_dir = base::system_temp_dir();
   const auto folder =
       create_extraction_folder(temp_dir, nanoseconds_since_epoch(std::chrono::system_clock::now()));
   if (!folder) return std::unexpected("mkdir temp: " + folder.error());

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/system_temp_dir.h"
 #include "http/server.h"
 #include "server/serve_requests.h"
 #include "server/server_cells.h"
@@ -30,10 +31,7 @@ static std::expected<std::uint16_t, std::string> bind_and_start() {
   if (!server) return std::unexpected(server.error());
   const std::uint16_t port = http::server_port(*server);
 
-  std::error_code error;
-  auto temporary = std::filesystem::temp_directory_path(error);
-  if (error) return std::unexpected(error.message());
-  set_server_root(std::move(temporary));
+  set_server_root(base::system_temp_dir());
 
   start_server_thread(std::move(*server));
   set_server_port(port);

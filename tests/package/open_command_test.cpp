@@ -154,6 +154,21 @@ TEST_F(OpenCommand, DefaultsAndUnescapedAddresses) {
   EXPECT_TRUE(empty_name->viewer_url.ends_with("/web/index.html"));
 }
 
+TEST_F(OpenCommand, TemporaryDirectoryIsCreatedOrItsErrorReported) {
+  const auto path = package(kTour).string();
+  const auto missing = temp_.path() / "missing" / "deeper";
+  ::setenv("TMPDIR", missing.c_str(), 1);
+  const auto created = open_tour(path, 8123);
+  ASSERT_TRUE(created) << created.error();
+  EXPECT_EQ(std::filesystem::path(created->extraction_folder).parent_path(), missing);
+
+  write_file(temp_.path() / "a-file", "x");
+  ::setenv("TMPDIR", (temp_.path() / "a-file" / "below").c_str(), 1);
+  const auto refused = open_tour(path, 8123);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "mkdir temp: Not a directory (os error 20)");
+}
+
 TEST_F(OpenCommand, TwoOpensOfOnePackageGiveTwoFolders) {
   const auto path = package(kTour).string();
   const auto first = open_tour(path, 8123);
