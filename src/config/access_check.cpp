@@ -73,11 +73,10 @@ bool grant_matches(const CommandGrant& grant, OriginClass origin_class, const Ca
 OriginClass classify_origin(std::string_view origin) {
   const std::optional<ParsedOrigin> parsed = parse_origin(origin);
   if (!parsed) return OriginClass::Remote;
-  // The host serves its embedded pages under the custom scheme, and also under the http and
-  // https form of the same address, "<scheme>.localhost".
+  // The host serves its embedded pages under the custom scheme only. An http or https form of the
+  // address ("orbelune.localhost") is served by whatever listens on that port of the loopback, so
+  // it must not borrow the pages' rights.
   if (parsed->scheme == kAppScheme && parsed->host == kAppHost) return OriginClass::Local;
-  const std::string http_host = std::string(kAppScheme) + "." + std::string(kAppHost);
-  if ((parsed->scheme == "http" || parsed->scheme == "https") && parsed->host == http_host) return OriginClass::Local;
   if (parsed->scheme == kAppScheme && is_registered_scheme_host(parsed->host)) return OriginClass::Local;
   return OriginClass::Remote;
 }

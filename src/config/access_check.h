@@ -14,9 +14,10 @@ inline constexpr std::string_view kChannelFetchCommand = "plugin:__channel__|fet
 
 enum class OriginClass { Local, Remote };
 
-// Local: scheme "orbelune" with host "localhost" (any port), the same host in its http or https
-// form "orbelune.localhost", or scheme "orbelune" with host "<registered scheme>.localhost".
-// Anything else, "http://127.0.0.1:<port>" and "http://localhost:<port>" included, is remote.
+// Local: scheme "orbelune" with host "localhost" (any port), or scheme "orbelune" with host
+// "<registered scheme>.localhost". Anything else is remote: "http://127.0.0.1:<port>",
+// "http://localhost:<port>" and "http(s)://orbelune.localhost" included, since a page under such an
+// address comes from whatever listens on the loopback, not from the host.
 // Takes a full URL or an origin; scheme and host compare without regard to case.
 OriginClass classify_origin(std::string_view origin);
 

@@ -21,8 +21,8 @@ TEST(ClassifyOrigin, Table) {
       {kStartPageUrl, OriginClass::Local},
       {"orbelune://localhost:1234/index.html", OriginClass::Local},
       {"ORBELUNE://LocalHost/index.html", OriginClass::Local},
-      {"http://orbelune.localhost/index.html", OriginClass::Local},
-      {"https://orbelune.localhost", OriginClass::Local},
+      {"http://orbelune.localhost/index.html", OriginClass::Remote},  // served by the loopback, not the host
+      {"https://orbelune.localhost", OriginClass::Remote},
       {"orbelune://orbelune.localhost/", OriginClass::Local},
       {"http://127.0.0.1:43210/orbelune-1a/web/tour/index.html", OriginClass::Remote},
       {"http://localhost:8080/", OriginClass::Remote},
@@ -64,7 +64,8 @@ constexpr CallCase call_cases[] = {
     {"key_case", "plugin:dialog|Open", kStartPageUrl, "main", false},
     {"module_case", "plugin:Dialog|open", kStartPageUrl, "main", false},
     {"unknown_module", "plugin:shell|execute", kStartPageUrl, "main", false},
-    {"http_form_dialog_open", "plugin:dialog|open", "http://orbelune.localhost/index.html", "main", true},
+    {"http_form_dialog_open", "plugin:dialog|open", "http://orbelune.localhost:8080/index.html", "main", false},
+    {"http_form_open_orbelune", "open_orbelune", "http://orbelune.localhost:8080/index.html", "main", false},
     // The application's own command needs no grant, so no window pattern applies to it.
     {"other_window_dialog_open", "plugin:dialog|open", kStartPageUrl, "settings", false},
     {"other_window_open_orbelune", "open_orbelune", kStartPageUrl, "settings", true},
