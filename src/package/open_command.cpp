@@ -26,7 +26,9 @@ constexpr std::string_view kNoWebViewer =
 constexpr std::string_view kNoTourPage = "web/{nom}/index.html introuvable dans le .orbelune";
 constexpr std::string_view kNoServer = "Serveur HTTP local non démarré";
 
+// A name with a NUL byte names no file: the system would look up only the part before it.
 bool path_exists(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return false;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
 }

@@ -123,6 +123,15 @@ TEST_F(OpenCommand, MissingPackageCreatesNoFolder) {
   EXPECT_TRUE(folders().empty());
 }
 
+TEST_F(OpenCommand, PathWithNulIsNotFound) {
+  using namespace std::string_literals;
+  const std::string path = package(kTour).string() + "\0.txt"s;
+  const auto result = open_tour(path, 8123);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Fichier introuvable : " + path);
+  EXPECT_TRUE(folders().empty());
+}
+
 TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
   const auto not_zip = packages_.path() / "notes.orbelune";
   write_file(not_zip, "just some text, no archive");
