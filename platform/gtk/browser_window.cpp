@@ -120,7 +120,8 @@ std::expected<std::unique_ptr<BrowserWindow>, std::string> BrowserWindow::create
   if (settings.userAgent) webkit_settings_set_user_agent(web_settings.get(), settings.userAgent->c_str());
 
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            self->m_content.get(), "settings", web_settings.get(), nullptr));
+                                            self->m_content.get(), "settings", web_settings.get(), "is-ephemeral",
+                                            static_cast<gboolean>(settings.incognito), nullptr));
   if (!view) return std::unexpected("the web view could not be created");
   self->m_view = WEBKIT_WEB_VIEW(view);
   gtk_container_add(GTK_CONTAINER(toplevel), view);   // the window takes the floating reference

@@ -198,6 +198,29 @@ TEST_F(ViewerTest, WithTheLoopbackAddressUnbindableTheServerFailsAndTheWindowSti
   EXPECT_FALSE(listening_port(errors)) << errors;
 }
 
+// The web view keeps its site data in a folder of its own, named after the application, under
+// the user's data and cache folders; a window that is not incognito writes it there.
+TEST_F(ViewerTest, TheWebViewKeepsItsDataFolderNamedAfterTheApplication) {
+  const auto home = std::filesystem::temp_directory_path() / ("gtk-test-xdg-" + std::to_string(getpid()));
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  {
+    ChildProcess viewer({kViewer}, {}, [&] {
+      return setenv("XDG_DATA_HOME", (home / "data").c_str(), 1) == 0 &&
+             setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1) == 0;
+    });
+    const auto window = find_window(viewer);
+    ASSERT_TRUE(window) << viewer.stderr_text();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(home / "data" / "orbelune-viewer") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(home / "data" / "orbelune-viewer"));
+    EXPECT_TRUE(std::filesystem::is_directory(home / "cache" / "orbelune-viewer"));
+  }
+  std::filesystem::remove_all(home);
+}
+
 TEST_F(ViewerTest, WithoutADisplaySetupFailsWith101) {
   ChildProcess viewer({kViewer}, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(viewer.wait_exit(20s), 101);
