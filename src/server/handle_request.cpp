@@ -48,11 +48,17 @@ static bool inside_served_folder(const std::filesystem::path& root, const std::v
   return !components.empty() && is_registered_extraction_folder(root / components.front());
 }
 
+// The components drop a trailing separator, but the system does not: "index.html/" names no file.
+static bool ends_in_separator(std::string_view request_path) {
+  return request_path.ends_with('/') || request_path.ends_with('\\');
+}
+
 http::Response answer_request(const http::Request& request, const ServeSettings& settings) {
   const std::string request_path = request_path_from_target(request.target);
   if (!names_this_server(request, settings.port)) return not_found(request_path);
   const auto components = base::components_inside_top(request_path);
   if (!components || !inside_served_folder(settings.root, *components)) return not_found(request_path);
+  if (ends_in_separator(request_path)) return not_found(request_path);
 
   std::filesystem::path joined = settings.root;
   for (const auto& component : *components) joined /= component;
