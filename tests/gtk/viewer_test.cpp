@@ -212,9 +212,11 @@ TEST_F(ViewerTest, TheWebViewKeepsItsDataFolderNamedAfterTheApplication) {
     const auto window = find_window(viewer);
     ASSERT_TRUE(window) << viewer.stderr_text();
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!std::filesystem::exists(home / "data" / "orbelune-viewer") && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-    }
+    const auto both_made = [&] {
+      return std::filesystem::exists(home / "data" / "orbelune-viewer") &&
+             std::filesystem::exists(home / "cache" / "orbelune-viewer");
+    };
+    while (!both_made() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(std::filesystem::is_directory(home / "data" / "orbelune-viewer"));
     EXPECT_TRUE(std::filesystem::is_directory(home / "cache" / "orbelune-viewer"));
   }
