@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -64,6 +65,8 @@ std::expected<config::AppContext, std::string> build_context_on_own_thread(confi
 }
 
 void run_app() {
+  // A standard error that leads nowhere (its reader gone) must cost the lines, not the process.
+  std::signal(SIGPIPE, SIG_IGN);
   // A server that cannot bind has written its failure line; the window opens all the same.
   (void)start_local_server();
 

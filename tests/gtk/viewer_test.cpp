@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -221,6 +222,23 @@ TEST_F(ViewerTest, TheWebViewKeepsItsDataFolderNamedAfterTheApplication) {
     EXPECT_TRUE(std::filesystem::is_directory(home / "cache" / "orbelune-viewer"));
   }
   std::filesystem::remove_all(home);
+}
+
+// Standard error leads nowhere (a pipe whose reader has gone): the lines are lost, the viewer
+// runs all the same and still ends with 0 when its window is closed.
+TEST_F(ViewerTest, LinesToAStandardErrorThatLeadsNowhereAreLostWithoutHarm) {
+  ChildProcess viewer({kViewer}, {}, [] {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], STDERR_FILENO) < 0) return false;
+    close(ends[0]);
+    close(ends[1]);
+    signal(SIGPIPE, SIG_DFL);
+    return true;
+  });
+  const auto window = find_window(viewer);
+  ASSERT_TRUE(window) << "exit code " << viewer.wait_exit(1s).value_or(-1);
+  request_close(*window);
+  EXPECT_EQ(viewer.wait_exit(10s), 0);
 }
 
 TEST_F(ViewerTest, WithoutADisplaySetupFailsWith101) {
