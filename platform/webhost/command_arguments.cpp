@@ -31,7 +31,12 @@ std::string invalid_args_text(std::string_view command_key, std::string_view key
   return text;
 }
 
+std::string not_an_argument_object(std::string_view command_key, std::string_view key, const nlohmann::json& args) {
+  return invalid_args_text(command_key, key, wrong_type("an object of arguments", args));
+}
+
 std::expected<std::string, std::string> read_command_argument(const CommandCall& call, std::string_view key) {
+  if (!call.args.is_object()) return std::unexpected(not_an_argument_object(call.name, key, call.args));
   const nlohmann::json* value = member(call.args, key);
   if (!value) {
     return std::unexpected(invalid_args_text(call.name, key, "missing required key `" + std::string(key) + "`"));

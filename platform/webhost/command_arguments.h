@@ -15,7 +15,11 @@ namespace orbelune::webhost {
 // ("open_orbelune", or "open" for "plugin:dialog|open").
 std::string invalid_args_text(std::string_view command_key, std::string_view key, std::string_view reason);
 
-// The string argument `key` of the call. Errors: the key is missing, or its value is not a string.
+// The text for arguments that are not an object, naming `key`.
+std::string not_an_argument_object(std::string_view command_key, std::string_view key, const nlohmann::json& args);
+
+// The string argument `key` of the call. Errors: the arguments are not an object, the key is
+// missing, or its value is not a string.
 std::expected<std::string, std::string> read_command_argument(const CommandCall& call, std::string_view key);
 
 // Optional members of an argument object; absent and null give nothing, a value of another type

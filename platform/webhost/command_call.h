@@ -39,7 +39,7 @@ class Responder {
 
 struct CommandCall {
   std::string name;             // the command key: "open_orbelune", "plugin:dialog|open"
-  nlohmann::json args;          // always a JSON object
+  nlohmann::json args;          // a JSON object, unless the page sent another value
   std::string origin;           // the calling page's URL, as the backend saw it
   std::string window_label;
   std::string webview_label;

@@ -5,6 +5,7 @@
 #include "config/access_check.h"
 #include "webhost/app_state.h"
 #include "webhost/builtin_commands.h"
+#include "webhost/command_arguments.h"
 
 namespace orbelune::webhost {
 namespace {
@@ -14,6 +15,8 @@ constexpr std::string_view kModulePrefix = "plugin:";
 void reject_not_found(CommandCall& call) { reject_message(call, "Command " + call.name + " not found"); }
 
 void route_module_call(AppState& state, CommandCall call) {
+  // The host's handlers read named members; an application command reads its own.
+  if (!call.args.is_object()) return reject_message(call, not_an_argument_object(call.name, "args", call.args));
   const std::string_view rest = std::string_view(call.name).substr(kModulePrefix.size());
   const auto bar = rest.find('|');
   if (bar == std::string_view::npos) return reject_not_found(call);

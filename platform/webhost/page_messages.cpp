@@ -15,14 +15,10 @@ PageCallReading read_page_call(std::string_view text) {
     reading.error = "invalid call: `cmd` must be a string";
     return reading;
   }
+  // Arguments of another type go on as they are: the access check answers first, then the
+  // command names what it missed.
   nlohmann::json args = nlohmann::json::object();
-  if (const auto found = message.find("args"); found != message.end() && !found->is_null()) {
-    if (!found->is_object()) {
-      reading.error = "invalid call: `args` must be an object";
-      return reading;
-    }
-    args = std::move(*found);
-  }
+  if (const auto found = message.find("args"); found != message.end() && !found->is_null()) args = std::move(*found);
   reading.call = PageCall{*id, cmd->get<std::string>(), std::move(args)};
   return reading;
 }

@@ -11,7 +11,8 @@
 
 namespace orbelune::webhost {
 
-// A call as the page sent it: {"id": <string or integer>, "cmd": <string>, "args": <object>}.
+// A call as the page sent it: {"id": <string or integer>, "cmd": <string>, "args": <object>};
+// absent or null `args` give the empty object.
 struct PageCall {
   nlohmann::json id;
   std::string cmd;

@@ -53,6 +53,11 @@ const RouteCase route_cases[] = {
      R"("Command plugin:opener|open_url not allowed by ACL")"},
     {"dialog_from_tour_page", kTourPage, "plugin:dialog|open", "{}", false,
      R"("Command plugin:dialog|open not allowed by ACL")"},
+    // Arguments that are not an object: the access check still comes first.
+    {"array_args_from_tour_page", kTourPage, "open_orbelune", "[1]", false,
+     R"("Command open_orbelune not allowed by ACL")"},
+    {"text_args_to_module_from_tour_page", kTourPage, "plugin:dialog|open", R"("x")", false,
+     R"("Command plugin:dialog|open not allowed by ACL")"},
     // A host page name that only looks local.
     {"lookalike_origin", "http://localhost:1430/index.html", "open_orbelune", "{}", false,
      R"("Command open_orbelune not allowed by ACL")"},
@@ -100,6 +105,10 @@ const InvalidArgsCase invalid_args_cases[] = {
      R"("invalid args `path` for command `open_orbelune`: missing required key `path`")"},
     {"open_orbelune", R"({"path":42})",
      R"("invalid args `path` for command `open_orbelune`: expected a string, found number")"},
+    {"open_orbelune", R"(["/a.orbelune"])",
+     R"("invalid args `path` for command `open_orbelune`: expected an object of arguments, found array")"},
+    {"plugin:dialog|open", R"("x")",
+     R"("invalid args `args` for command `open`: expected an object of arguments, found string")"},
     {"plugin:opener|open_url", R"({"url":["x"]})",
      R"("invalid args `url` for command `open_url`: expected a string, found array")"},
     {"plugin:dialog|open", R"({"options":{"multiple":"yes"}})",
@@ -130,15 +139,12 @@ TEST(PageChannel, MalformedCallsAreAnsweredWhenTheyHaveAnId) {
   host.app.receive_page_message(site, "not json");
   host.app.receive_page_message(site, R"({"cmd":"plugin:app|name"})");   // no id: nobody to answer
   host.app.receive_page_message(site, R"({"id":"a","cmd":7})");
-  host.app.receive_page_message(site, R"({"id":"b","cmd":"plugin:app|name","args":[1]})");
   host.app.receive_page_message(site, R"({"id":"c","cmd":"plugin:app|name"})");   // args may be left out
   host.backend->run_pending();
-  ASSERT_EQ(host.backend->sent.size(), 3u);
+  ASSERT_EQ(host.backend->sent.size(), 2u);
   EXPECT_EQ(host.backend->sent[0].text,
             R"({"kind":"reply","id":"a","ok":false,"value":"invalid call: `cmd` must be a string"})");
-  EXPECT_EQ(host.backend->sent[1].text,
-            R"({"kind":"reply","id":"b","ok":false,"value":"invalid call: `args` must be an object"})");
-  EXPECT_EQ(host.backend->sent[2].text, R"({"kind":"reply","id":"c","ok":true,"value":"Orbelune Viewer"})");
+  EXPECT_EQ(host.backend->sent[1].text, R"({"kind":"reply","id":"c","ok":true,"value":"Orbelune Viewer"})");
 }
 
 // A dispatcher that takes a call and loses it must still not leave the page waiting.
