@@ -78,6 +78,11 @@ gboolean FileDropTarget::on_leave_settled(gpointer data) noexcept {
   auto* self = static_cast<FileDropTarget*>(data);
   self->m_leave_source = 0;
   self->m_inside = false;
+  // A drag that left before its data came was never announced: the page hears neither end of it.
+  if (self->m_enter_requested) {
+    self->m_enter_requested = false;
+    return G_SOURCE_REMOVE;
+  }
   guarded([&] {
     if (self->m_handlers.leave) self->m_handlers.leave();
   });
