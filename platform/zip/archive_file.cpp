@@ -10,7 +10,7 @@
 namespace orbelune::zip {
 
 std::expected<ArchiveFile, std::error_code> ArchiveFile::open(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return std::unexpected(std::error_code(errno, std::system_category()));
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return std::unexpected(std::error_code(errno, std::system_category()));

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "zip/error.h"
-#include "zip/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace orbelune::zip {
 
@@ -23,9 +23,9 @@ class ArchiveFile {
   std::expected<void, Error> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
 
  private:
-  ArchiveFile(UniqueFd fd, std::uint64_t size) : m_fd(std::move(fd)), m_size(size) {}
+  ArchiveFile(base::UniqueFd fd, std::uint64_t size) : m_fd(std::move(fd)), m_size(size) {}
 
-  UniqueFd m_fd;
+  base::UniqueFd m_fd;
   std::uint64_t m_size = 0;
 };
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "zip/archive.h"
 #include "base/os_error.h"
-#include "zip/unique_fd.h"
+#include "base/unique_fd.h"
+#include "zip/archive.h"
 
 namespace orbelune {
 
@@ -62,7 +62,7 @@ static std::expected<void, std::string> create_parent(const std::filesystem::pat
 static std::expected<void, std::string> extract_file(zip::Entry& entry, const std::filesystem::path& target,
                                                      LastFolder& last_folder) {
   if (auto created = create_parent(target, last_folder); !created) return created;
-  const zip::UniqueFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  const base::UniqueFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file.valid()) return system_error(errno);
   for (;;) {
     auto piece = zip::read_entry_chunk(entry);

@@ -7,34 +7,11 @@
 #include <cerrno>
 
 #include "base/os_error.h"
+#include "base/unique_fd.h"
 
 namespace orbelune {
-namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now so that a failing close is reported, not lost.
-  int release_and_close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(base::os_error_text(errno));
   std::string bytes;
   char buffer[64 * 1024];
@@ -51,7 +28,7 @@ std::expected<std::string, std::string> read_file_bytes(const std::filesystem::p
 }
 
 std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  base::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return std::unexpected(base::os_error_text(errno));
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
@@ -61,7 +38,8 @@ std::expected<void, std::string> write_file_bytes(const std::filesystem::path& p
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (fd.release_and_close() != 0) return std::unexpected(base::os_error_text(errno));
+  // Closed here, not by the owner, so that a failing close is reported rather than lost.
+  if (::close(fd.release()) != 0) return std::unexpected(base::os_error_text(errno));
   return {};
 }
 

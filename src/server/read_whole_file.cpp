@@ -9,26 +9,9 @@
 
 #include <cerrno>
 
+#include "base/unique_fd.h"
+
 namespace orbelune {
-
-namespace {
-
-// Closes the descriptor when the read is over, however it ends.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  int get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
-}  // namespace
 
 // A name with a NUL byte names no file at all; the system would see only the part before it.
 static bool names_a_file(const std::filesystem::path& path) {
@@ -64,7 +47,7 @@ static bool read_exactly(int fd, std::string& content, std::size_t size) {
 std::expected<std::string, FileProblem> read_whole_file(const std::filesystem::path& path) {
   if (!names_a_file(path)) return std::unexpected(FileProblem::NotRegularFile);
   // O_NONBLOCK: a FIFO must not hold the server until someone writes to it; it is refused below.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) return std::unexpected(problem_after_failed_open(path));
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return std::unexpected(FileProblem::NotRegularFile);

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace orbelune::zip {
+namespace orbelune::base {
 
 class UniqueFd {
  public:
@@ -34,4 +34,4 @@ class UniqueFd {
   int m_fd = -1;
 };
 
-}  // namespace orbelune::zip
+}  // namespace orbelune::base
