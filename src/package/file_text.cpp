@@ -10,6 +10,18 @@
 #include "base/unique_fd.h"
 
 namespace orbelune {
+bool path_exists(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return false;
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_folder(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return false;
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path) {
   base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(base::os_error_text(errno));

@@ -1,11 +1,18 @@
 #pragma once
-// Whole-file reads and writes for the small files the opener edits.
+// The file-system questions and the whole-file reads and writes of the opener.
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace orbelune {
+
+// True when the path's metadata can be read, links followed; a folder counts. A name with a NUL
+// byte names nothing: the system would look up only the part before it.
+bool path_exists(const std::filesystem::path& path);
+
+// True when the path names a folder, links followed.
+bool is_folder(const std::filesystem::path& path);
 
 // The file's bytes, or the system's error text.
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path);

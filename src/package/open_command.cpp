@@ -1,13 +1,12 @@
 #include "package/open_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "package/extract_package.h"
 #include "package/extraction_folder.h"
+#include "package/file_text.h"
 #include "package/host_style.h"
 #include "package/project_name.h"
 #include "base/system_temp_dir.h"
@@ -25,13 +24,6 @@ constexpr std::string_view kNoWebViewer =
     "Orbelune. Régénérez le fichier depuis Orbelune Mac pour l'ouvrir ici.";
 constexpr std::string_view kNoTourPage = "web/{nom}/index.html introuvable dans le .orbelune";
 constexpr std::string_view kNoServer = "Serveur HTTP local non démarré";
-
-// A name with a NUL byte names no file: the system would look up only the part before it.
-bool path_exists(const std::filesystem::path& path) {
-  if (path.native().find('\0') != std::string::npos) return false;
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
 
 std::string path_text(const std::filesystem::path& path) { return base::lossy_utf8(path.native()); }
 

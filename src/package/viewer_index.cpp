@@ -1,24 +1,10 @@
 #include "package/viewer_index.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 
+#include "package/file_text.h"
+
 namespace orbelune {
-namespace {
-
-// Metadata readable, links followed: a folder of that name counts too.
-bool path_exists(const std::filesystem::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-bool is_folder(const std::filesystem::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> find_viewer_index(const std::filesystem::path& web) {
   std::error_code error;
