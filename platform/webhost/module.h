@@ -30,4 +30,18 @@ class Module {
   virtual void handle(std::string_view command, CommandCall call, HostServices& host) = 0;
 };
 
+// Builds a module's scope from the global scope the access table holds under the module's name;
+// a module without one keeps `scope` as it is. `Scope::from_entries(allowed, denied)` compiles it.
+template <typename Scope>
+std::expected<void, std::string> load_global_scope(const config::AppContext& context, std::string_view module,
+                                                   Scope& scope) {
+  const auto& scopes = context.access_table.global_scopes;
+  const auto found = scopes.find(module);
+  if (found == scopes.end()) return {};
+  auto loaded = Scope::from_entries(found->second.allowed, found->second.denied);
+  if (!loaded) return std::unexpected(loaded.error());
+  scope = std::move(*loaded);
+  return {};
+}
+
 }  // namespace orbelune::webhost

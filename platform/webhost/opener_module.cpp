@@ -25,13 +25,7 @@ class OpenerModule final : public Module {
   std::string_view name() const override { return "opener"; }
 
   std::expected<void, std::string> set_up(const config::AppContext& context) override {
-    const auto& scopes = context.access_table.global_scopes;
-    const auto found = scopes.find("opener");
-    if (found == scopes.end()) return {};
-    auto scope = UrlScope::from_entries(found->second.allowed, found->second.denied);
-    if (!scope) return std::unexpected(scope.error());
-    m_scope = std::move(*scope);
-    return {};
+    return load_global_scope(context, name(), m_scope);
   }
 
   void handle(std::string_view command, CommandCall call, HostServices& host) override {
