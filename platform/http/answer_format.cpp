@@ -13,7 +13,7 @@ namespace {
 
 enum class Framing { None, Length, Chunked };
 
-void append_number(std::string& out, std::size_t value, int base) {
+void append_number(std::string& out, std::uint64_t value, int base) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
   out.append(digits, end);
@@ -29,7 +29,7 @@ static bool status_has_body(unsigned status) { return status >= 200 && status !=
 
 static Framing framing_for(const Response& response, const AnswerContext& context) {
   if (!status_has_body(response.status)) return Framing::None;
-  if (context.version >= 11 && response.body.size() >= chunked_from_bytes) return Framing::Chunked;
+  if (context.version >= 11 && response.body_size() >= chunked_from_bytes) return Framing::Chunked;
   return Framing::Length;
 }
 
@@ -51,7 +51,7 @@ WireAnswer format_answer(const Response& response, const AnswerContext& context)
   const Framing framing = framing_for(response, context);
   if (framing == Framing::Length) {
     head.append("Content-Length: ");
-    append_number(head, response.body.size(), 10);
+    append_number(head, response.body_size(), 10);
     head.append("\r\n");
   } else if (framing == Framing::Chunked) {
     append_header(head, "Transfer-Encoding", "chunked");
@@ -66,11 +66,11 @@ WireAnswer format_answer(const Response& response, const AnswerContext& context)
   if (framing == Framing::None || context.head_request) return wire;
   if (framing == Framing::Chunked) {
     // The whole body is known, so it goes out as a single chunk.
-    append_number(head, response.body.size(), 16);
+    append_number(head, response.body_size(), 16);
     head.append("\r\n");
     wire.tail = "\r\n0\r\n\r\n";
   }
-  wire.body = response.body;
+  wire.with_body = response.body_size() != 0;
   return wire;
 }
 

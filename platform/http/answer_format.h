@@ -20,10 +20,11 @@ inline constexpr std::size_t chunked_from_bytes = 32768;
 
 inline constexpr std::string_view server_name = "Orbelune-Viewer";
 
-// Three pieces for one gather write; `body` and `tail` may be empty. `body` points into the answer.
+// What goes around the body on the wire. The body itself, the answer's string or file, follows
+// `head` only when `with_body` is set.
 struct WireAnswer {
   std::string head;  // through the blank line, and the chunk-size line when chunked
-  std::string_view body;
+  bool with_body = false;
   std::string_view tail;  // the end of a chunked body
 };
 

@@ -13,7 +13,7 @@
 #include <array>
 
 #include "server_core.h"
-#include "socket_write.h"
+#include "answer_write.h"
 
 namespace http::detail {
 
@@ -30,35 +30,42 @@ static constexpr std::chrono::seconds linger_time{1};
 
 Connection::Connection(ServerCore& core, asio::ip::tcp::socket socket) : m_core(core), m_socket(std::move(socket)) {}
 
-Connection::~Connection() { m_core.connection_closed(); }
+Connection::~Connection() = default;
 
 void Connection::start() {
   asio::dispatch(m_socket.get_executor(), [self = shared_from_this()] { self->read_next(); });
 }
 
 void Connection::set_deadline(std::chrono::steady_clock::duration from_now) {
-  m_deadline.store((std::chrono::steady_clock::now() + from_now).time_since_epoch().count(), std::memory_order_relaxed);
-}
-
-bool Connection::deadline_passed(std::chrono::steady_clock::time_point now) const {
-  const auto deadline = m_deadline.load(std::memory_order_relaxed);
-  return deadline != 0 && deadline < now.time_since_epoch().count();
+  m_deadline = std::chrono::steady_clock::now() + from_now;
 }
 
 void Connection::enforce_deadline(std::chrono::steady_clock::time_point now) {
-  if (!deadline_passed(now)) return;
-  asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->on_deadline(); });
-}
-
-// On the connection's strand; the deadline is checked again, since a new read may have begun.
-void Connection::on_deadline() {
-  if (!deadline_passed(std::chrono::steady_clock::now())) return;
+  if (!m_deadline || *m_deadline >= now) return;
   clear_deadline();
   boost::system::error_code ignored;
   m_socket.cancel(ignored);
 }
 
+std::optional<std::chrono::steady_clock::time_point> Connection::idle_since() const {
+  if (m_state != State::Reading || m_buffer.size() != 0) return std::nullopt;
+  // Bytes the kernel holds for us are a request under way.
+  boost::system::error_code error;
+  if (m_socket.available(error) != 0 || error) return std::nullopt;
+  return m_reading_since;
+}
+
+void Connection::evict() {
+  m_state = State::Closing;
+  clear_deadline();
+  boost::system::error_code ignored;
+  m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  m_socket.close(ignored);
+}
+
 void Connection::read_next() {
+  m_state = State::Reading;
+  m_reading_since = std::chrono::steady_clock::now();
   m_parser.emplace();
   m_parser->header_limit(static_cast<std::uint32_t>(m_core.limits().header_bytes));
   m_parser->body_limit(m_core.limits().body_bytes);
@@ -88,6 +95,8 @@ void Connection::on_header(const boost::system::error_code& error) {
   if (error) return on_read_error(error);
   const auto& message = m_parser->get();
   const unsigned version = message.version();
+  // Two names for the host leave it open which one the request is for.
+  if (message.count(bhttp::field::host) > 1) return refuse(400, "Bad request");
   const auto expect = message[bhttp::field::expect];
   if (!expect.empty()) {
     if (!beast::iequals(expect, "100-continue")) return refuse(417, "Expectation not supported");
@@ -133,6 +142,7 @@ static bool names_unsupported_version(std::string_view received) {
 }
 
 void Connection::on_read_error(const boost::system::error_code& error) {
+  if (m_state == State::Closing) return;  // evicted
   if (error == bhttp::error::bad_version) {
     const auto data = m_buffer.cdata();
     if (names_unsupported_version({static_cast<const char*>(data.data()), data.size()})) {
@@ -150,6 +160,7 @@ void Connection::on_read_error(const boost::system::error_code& error) {
 
 void Connection::deliver() {
   clear_deadline();
+  m_state = State::Answering;
   auto message = m_parser->release();
   m_parser.reset();
   m_context = AnswerContext{message.version(), message.method() == bhttp::verb::head, wants_keep_alive(message)};
@@ -169,12 +180,9 @@ void Connection::deliver() {
 }
 
 std::expected<void, std::string> Connection::answer(const Response& response) {
-  // No operation of this connection is pending, so the answering thread may use its socket. It
-  // also starts the next read itself: only the read's completion goes back to the event loop,
-  // which saves waking it once per answer.
+  // No operation of this connection is pending, so the answer goes straight on its socket.
   const WireAnswer wire = format_answer(response, m_context);
-  const std::array<std::string_view, 3> pieces{wire.head, wire.body, wire.tail};
-  auto written = write_all(m_socket.native_handle(), pieces, m_core.limits().write_timeout);
+  auto written = write_answer(m_socket.native_handle(), wire, response, m_core.scratch(), m_core.limits().write_timeout);
   if (written && m_context.keep_alive) {
     read_next();
   } else {
@@ -184,18 +192,20 @@ std::expected<void, std::string> Connection::answer(const Response& response) {
 }
 
 void Connection::refuse(unsigned status, std::string_view text) {
+  m_state = State::Closing;
   const unsigned version = m_parser && m_parser->is_header_done() ? m_parser->get().version() : 11;
   Response response = text_response(std::string(text));
   response.status = status;
   const WireAnswer wire = format_answer(response, AnswerContext{version, false, false});
   m_refusal = wire.head;
-  m_refusal.append(wire.body).append(wire.tail);
+  m_refusal.append(response.body).append(wire.tail);
   set_deadline(m_core.limits().write_timeout);
   asio::async_write(m_socket, asio::buffer(m_refusal),
                     [self = shared_from_this()](const boost::system::error_code&, std::size_t) { self->close(); });
 }
 
 void Connection::close() {
+  m_state = State::Closing;
   boost::system::error_code ignored;
   m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
   // One deadline for the whole drain, however many reads it takes.

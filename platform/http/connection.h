@@ -7,7 +7,6 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -39,8 +38,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Called now and then by the server: cancels the pending read or write once its deadline passed.
   void enforce_deadline(std::chrono::steady_clock::time_point now);
 
+  bool closing() const { return m_state == State::Closing; }
+  // Since when the connection waits for a request of which no byte has come; nothing otherwise.
+  std::optional<std::chrono::steady_clock::time_point> idle_since() const;
+  // Closes an idle connection at once to make room for a new one.
+  void evict();
+
  private:
   using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+  enum class State {
+    Reading,  // waiting for or reading a request
+    Answering,  // a request was handed over and waits for its answer
+    Closing,
+  };
 
   void read_next();
   void on_header(const boost::system::error_code& error);
@@ -53,11 +64,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Stops sending, drains what the client still sends for a moment, then closes.
   void close();
   void drain_until_closed();
-  void on_deadline();
 
   void set_deadline(std::chrono::steady_clock::duration from_now);
-  void clear_deadline() { m_deadline.store(0, std::memory_order_relaxed); }
-  bool deadline_passed(std::chrono::steady_clock::time_point now) const;
+  void clear_deadline() { m_deadline.reset(); }
 
   ServerCore& m_core;
   boost::asio::ip::tcp::socket m_socket;
@@ -67,10 +76,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   AnswerContext m_context;
   // Keeps the bytes of an answer the server writes itself alive until they are written.
   std::string m_refusal;
-  // When the pending read or the server's own write gives up, in steady-clock ticks; 0 while the
-  // request waits for or gets its answer. One sweep of the server checks every connection, which
-  // costs no timer update per request.
-  std::atomic<std::chrono::steady_clock::rep> m_deadline{0};
+  State m_state = State::Reading;
+  std::chrono::steady_clock::time_point m_reading_since;
+  // When the pending read or the server's own write gives up; none while the request waits for or
+  // gets its answer. One sweep of the server checks every connection, which costs no timer update
+  // per request.
+  std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
 
 }  // namespace http::detail

@@ -18,10 +18,20 @@ std::optional<std::string_view> find_header(const Request& request, std::string_
   return std::nullopt;
 }
 
-Response bytes_response(std::string content) { return Response{200, {}, std::move(content)}; }
+Response bytes_response(std::string content) {
+  Response response;
+  response.body = std::move(content);
+  return response;
+}
+
+Response file_response(orbelune::base::UniqueFd file, std::uint64_t size) {
+  Response response;
+  response.file = FileBody{std::move(file), size};
+  return response;
+}
 
 Response text_response(std::string text) {
-  Response response{200, {}, std::move(text)};
+  Response response = bytes_response(std::move(text));
   add_header(response, make_header("Content-Type", "text/plain; charset=UTF-8"));
   return response;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// An HTTP/1.1 server on a loopback listener. Its own threads accept connections and read and parse
-// requests, many connections at once; the caller takes the parsed requests one at a time with
-// `receive_request` and answers each with `send_response`.
+// An HTTP/1.1 server on a loopback listener. The caller takes the parsed requests one at a time with
+// `receive_request` and answers each with `send_response`, both on one thread: that thread runs the
+// server's event loop inside `receive_request`, accepting and reading every connection meanwhile.
 //
 // By itself the server puts "Server" and "Date" ahead of every answer's headers and the body's
 // framing behind them, keeps connections alive by the usual rules, and answers on its own, without
@@ -38,11 +38,13 @@ std::expected<std::vector<SocketAddress>, std::string> resolve_socket_address(st
 struct Limits {
   std::size_t header_bytes = 16 * 1024;
   std::size_t body_bytes = 1024 * 1024;
-  std::size_t connections = 512;  // a connection above this is closed as soon as it is accepted
+  // Above this, the connection idle longest is closed for the new one; with none idle, the new one.
+  std::size_t connections = 512;
   std::chrono::milliseconds read_timeout{30'000};  // to read one whole request, idle time included
   std::chrono::milliseconds write_timeout{10'000};  // without the client taking a single byte
   int listen_backlog = 4096;
-  unsigned io_threads = 2;
+  // Connections from another user's socket are closed unanswered; the uid is asked of the kernel.
+  bool own_user_only = true;
 };
 
 // Lets another thread close the listener of a server it does not own.
@@ -82,9 +84,10 @@ std::uint16_t server_port(const Server& server);
 
 std::optional<Request> receive_request(Server& server);
 
-// Writes the whole answer on the calling thread, consumes the request, and lets its connection read
-// the next request (or closes it). Gives an error when the client went away or took nothing for the
-// write timeout; that connection is then closed.
+// Writes the whole answer on the calling thread, which must be the one that received the request,
+// consumes the request, and lets its connection read the next request (or closes it). Gives an
+// error when the client went away, took nothing for the write timeout, or a file body ended before
+// its size; that connection is then closed, so an incomplete answer never looks complete.
 std::expected<void, std::string> send_response(Request&& request, Response&& response);
 
 }  // namespace http

@@ -1,12 +1,15 @@
-// Accepting connections and queueing their requests for the one thread that answers them.
+// Accepting connections, keeping them within the limit, and running the loop for the thread that
+// answers.
 #include "server_core.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/socket_base.hpp>
-#include <boost/asio/strand.hpp>
 
-#include <system_error>
+#include <unistd.h>
 
+#include <algorithm>
+
+#include "answer_write.h"
 #include "connection.h"
 
 namespace http::detail {
@@ -15,34 +18,32 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 ServerCore::ServerCore(const Limits& limits)
-    : m_limits(limits), m_work(asio::make_work_guard(m_io)),
-      m_accept_strand(asio::make_strand(m_io)),
-      m_acceptor(m_accept_strand),
-      m_retry_timer(m_accept_strand),
-      m_sweep_timer(m_accept_strand) {}
+    : m_limits(limits), m_own_uid(::geteuid()), m_scratch(copied_file_bytes), m_work(asio::make_work_guard(m_io)),
+      m_acceptor(m_io), m_retry_timer(m_io), m_sweep_timer(m_io) {}
 
 // Fine enough for timeouts of seconds, and a sweep over a few hundred connections costs nothing.
 static constexpr std::chrono::milliseconds sweep_interval{100};
 
 ServerCore::~ServerCore() {
-  m_work.reset();
-  m_io.stop();
-  for (auto& thread : m_threads) thread.join();
+  m_queue.clear();
   boost::system::error_code ignored;
   m_acceptor.close(ignored);
-  // Requests nobody took still hold their connections, whose sockets need the event loop alive.
-  std::lock_guard lock(m_queue_mutex);
-  m_queue.clear();
 }
 
 std::expected<std::shared_ptr<ServerCore>, std::string> ServerCore::bind(const std::vector<SocketAddress>& addresses,
                                                                          const Limits& limits) {
   auto core = std::make_shared<ServerCore>(limits);
+  if (limits.own_user_only) {
+    auto lookup = PeerOwnerLookup::open();
+    if (!lookup) return std::unexpected(lookup.error());
+    core->m_peer_owners.emplace(std::move(*lookup));
+  }
   std::string last_error = "no address to bind";
   for (const auto& address : addresses) {
     auto listening = core->listen_on(address);
     if (listening) {
-      if (auto started = core->start_threads(); !started) return std::unexpected(started.error());
+      core->accept_next();
+      core->sweep_deadlines();
       return core;
     }
     last_error = listening.error();
@@ -67,22 +68,16 @@ std::expected<void, std::string> ServerCore::listen_on(const SocketAddress& addr
   return {};
 }
 
-std::expected<void, std::string> ServerCore::start_threads() {
-  accept_next();
-  sweep_deadlines();
-  const unsigned count = m_limits.io_threads == 0 ? 1 : m_limits.io_threads;
-  try {
-    for (unsigned i = 0; i < count; ++i) {
-      m_threads.emplace_back([this]() noexcept { m_io.run(); });
-    }
-  } catch (const std::system_error& error) {
-    return std::unexpected(std::string("failed to spawn thread: ") + error.code().message());
-  }
-  return {};
+std::optional<Request> ServerCore::receive() {
+  while (!m_ended && m_queue.empty()) m_io.run_one();
+  if (m_ended) return std::nullopt;
+  Request request = std::move(m_queue.front());
+  m_queue.pop_front();
+  return request;
 }
 
 void ServerCore::accept_next() {
-  m_acceptor.async_accept(asio::make_strand(m_io), [this](const boost::system::error_code& error, tcp::socket socket) {
+  m_acceptor.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
     on_accept(error, std::move(socket));
   });
 }
@@ -92,6 +87,20 @@ static bool is_transient_accept_error(const boost::system::error_code& error) {
   namespace errc = boost::system::errc;
   return error == errc::too_many_files_open || error == errc::too_many_files_open_in_system ||
          error == errc::no_buffer_space || error == errc::not_enough_memory;
+}
+
+static SocketAddress socket_address_of(const tcp::endpoint& endpoint) {
+  return SocketAddress{endpoint.address().to_v4().to_uint(), endpoint.port()};
+}
+
+bool ServerCore::belongs_to_own_user(const tcp::socket& socket) {
+  boost::system::error_code error;
+  const auto peer = socket.remote_endpoint(error);
+  if (error || !peer.address().is_v4()) return false;
+  const auto local = socket.local_endpoint(error);
+  if (error) return false;
+  const auto owner = m_peer_owners->owner_of(socket_address_of(peer), socket_address_of(local));
+  return owner && *owner == m_own_uid;
 }
 
 void ServerCore::on_accept(const boost::system::error_code& error, tcp::socket socket) {
@@ -105,19 +114,43 @@ void ServerCore::on_accept(const boost::system::error_code& error, tcp::socket s
   }
   if (error) return end_of_requests();
 
-  if (m_open_connections.load(std::memory_order_relaxed) >= m_limits.connections) {
-    boost::system::error_code ignored;
-    socket.close(ignored);
-  } else {
-    m_open_connections.fetch_add(1, std::memory_order_relaxed);
-    boost::system::error_code ignored;
+  boost::system::error_code ignored;
+  // Another user's client is closed without a word: nothing of the server reaches it.
+  const bool admitted = (!m_peer_owners || belongs_to_own_user(socket)) && make_room();
+  if (admitted) {
     // Without it, the last small segment of an answer can wait for a delayed acknowledgement.
     socket.set_option(tcp::no_delay(true), ignored);
+    // Answers are written straight on the socket, with a stall timeout of their own.
+    socket.native_non_blocking(true, ignored);
     auto connection = std::make_shared<Connection>(*this, std::move(socket));
     m_connections.push_back(connection);
     connection->start();
+  } else {
+    socket.close(ignored);
   }
   accept_next();
+}
+
+bool ServerCore::make_room() {
+  // Closing connections still count for their drain deadline, but not against the limit.
+  std::size_t open = 0;
+  std::shared_ptr<Connection> longest_idle;
+  auto longest_since = std::chrono::steady_clock::time_point::max();
+  for (const auto& entry : m_connections) {
+    const auto connection = entry.lock();
+    if (!connection || connection->closing()) continue;
+    ++open;
+    const auto since = connection->idle_since();
+    if (since && *since < longest_since) {
+      longest_since = *since;
+      longest_idle = connection;
+    }
+  }
+  if (open < m_limits.connections) return true;
+  // Idle connections cost a client nothing to hold, so they must not lock a new one out.
+  if (!longest_idle) return false;
+  longest_idle->evict();
+  return true;
 }
 
 void ServerCore::sweep_deadlines() {
@@ -137,30 +170,17 @@ void ServerCore::sweep_deadlines() {
 void ServerCore::end_of_requests() {
   boost::system::error_code ignored;
   m_acceptor.close(ignored);
-  std::lock_guard lock(m_queue_mutex);
   m_ended = true;
   m_queue.clear();
-  m_queue_ready.notify_all();
 }
 
 void ServerCore::shut_down() {
-  asio::post(m_accept_strand, [this] { end_of_requests(); });
+  asio::post(m_io, [this] { end_of_requests(); });
 }
 
 void ServerCore::enqueue(Request&& request) {
-  std::lock_guard lock(m_queue_mutex);
   if (m_ended) return;
   m_queue.push_back(std::move(request));
-  m_queue_ready.notify_one();
-}
-
-std::optional<Request> ServerCore::receive() {
-  std::unique_lock lock(m_queue_mutex);
-  m_queue_ready.wait(lock, [this] { return m_ended || !m_queue.empty(); });
-  if (m_ended) return std::nullopt;
-  Request request = std::move(m_queue.front());
-  m_queue.pop_front();
-  return request;
 }
 
 }  // namespace http::detail

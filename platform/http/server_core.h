@@ -1,24 +1,25 @@
 #pragma once
-// The server's insides: the event loop and its threads, the listener, and the queue of parsed
-// requests that waits for the caller.
+// The server's insides: one event loop, run by the thread that takes the requests, with the
+// listener, the connections and the queue of parsed requests. Accepting, parsing and answering all
+// happen on that one thread, so answers go out strictly one after the other, with no hand-over
+// between threads on the way.
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
-#include <atomic>
-#include <condition_variable>
+#include <sys/types.h>
+
 #include <deque>
 #include <expected>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http/server.h"
+#include "peer_owner.h"
 
 namespace http::detail {
 
@@ -36,45 +37,45 @@ class ServerCore {
   std::uint16_t port() const { return m_port; }
   const Limits& limits() const { return m_limits; }
 
-  // The caller's side of the queue.
+  // Runs the event loop on the calling thread until a request is complete. Only one thread may
+  // call it, and that thread answers the requests too.
   std::optional<Request> receive();
   // Closes the listener from any thread; `receive` reports the end from then on.
   void shut_down();
 
-  // The connections' side.
+  // The connections' side, on the loop's thread.
   void enqueue(Request&& request);
-  void connection_closed() { m_open_connections.fetch_sub(1, std::memory_order_relaxed); }
+  // Room for a file body copied on its way to the socket; one answer is written at a time.
+  std::span<char> scratch() { return m_scratch; }
 
  private:
   std::expected<void, std::string> listen_on(const SocketAddress& address);
-  std::expected<void, std::string> start_threads();
   void accept_next();
   void sweep_deadlines();
   void on_accept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
+  bool belongs_to_own_user(const boost::asio::ip::tcp::socket& socket);
+  // At the connection limit, closes the connection idle longest; false when none is idle.
+  bool make_room();
   void end_of_requests();
 
   const Limits m_limits;
   std::uint16_t m_port = 0;
+  uid_t m_own_uid;
+  std::optional<PeerOwnerLookup> m_peer_owners;
+  std::vector<char> m_scratch;
 
-  // Declared ahead of the event loop: connections still held by its handlers report their closing
-  // here while it is being destroyed.
-  std::atomic<std::size_t> m_open_connections{0};
-  std::mutex m_queue_mutex;
-  std::condition_variable m_queue_ready;
+  // Declared ahead of the event loop: requests nobody took still hold connections whose sockets
+  // need the loop alive, so they are dropped first.
   std::deque<Request> m_queue;
   bool m_ended = false;
 
-  boost::asio::io_context m_io;
+  boost::asio::io_context m_io{1};
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work;
-  // The listener and its retry timer are touched only here, so shutting down from another thread
-  // cannot race an accept being started.
-  boost::asio::strand<boost::asio::io_context::executor_type> m_accept_strand;
   boost::asio::ip::tcp::acceptor m_acceptor;
   boost::asio::steady_timer m_retry_timer;
   // Deadlines of all connections are checked together a few times a second.
   boost::asio::steady_timer m_sweep_timer;
-  std::vector<std::weak_ptr<Connection>> m_connections;  // touched only on the accepting strand
-  std::vector<std::thread> m_threads;
+  std::vector<std::weak_ptr<Connection>> m_connections;
 };
 
 }  // namespace http::detail

@@ -1,11 +1,13 @@
-// A gather write with a stall timeout. The server thread writes here directly rather than through
-// the connection's event loop: that saves two thread hops per answer.
+// Gather writes and sendfile with a stall timeout, straight on the socket: the answer is written
+// on the thread that made it, with no hop through the event loop.
 #include "socket_write.h"
 
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -14,7 +16,7 @@ namespace http::detail {
 
 static std::string system_error_text(int error) { return std::error_code(error, std::system_category()).message(); }
 
-// Waits until the socket can take more; false on timeout or error.
+// Waits until the socket can take more.
 static std::expected<void, std::string> wait_writable(int socket_fd, std::chrono::milliseconds timeout) {
   pollfd entry{socket_fd, POLLOUT, 0};
   for (;;) {
@@ -25,8 +27,15 @@ static std::expected<void, std::string> wait_writable(int socket_fd, std::chrono
   }
 }
 
+// After a failed write: whether to wait and try again, or the error that ends the answer.
+static std::expected<void, std::string> after_failed_write(int socket_fd, std::chrono::milliseconds stall_timeout) {
+  if (errno == EINTR) return {};
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(system_error_text(errno));
+  return wait_writable(socket_fd, stall_timeout);
+}
+
 std::expected<void, std::string> write_all(int socket_fd, std::span<const std::string_view> pieces,
-                                           std::chrono::milliseconds stall_timeout) {
+                                           std::chrono::milliseconds stall_timeout, MoreFollows more) {
   std::array<iovec, 4> vectors{};
   std::size_t count = 0;
   for (auto piece : pieces) {
@@ -34,17 +43,16 @@ std::expected<void, std::string> write_all(int socket_fd, std::span<const std::s
     if (count == vectors.size()) return std::unexpected("too many pieces in one write");
     vectors[count++] = iovec{const_cast<char*>(piece.data()), piece.size()};
   }
+  // MSG_DONTWAIT: a blocking send would ignore the stall timeout.
+  const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (more == MoreFollows::Yes ? MSG_MORE : 0);
   std::size_t first = 0;
   while (first < count) {
     msghdr message{};
     message.msg_iov = vectors.data() + first;
     message.msg_iovlen = count - first;
-    // MSG_DONTWAIT: the socket may be in blocking mode, and a blocking send would ignore the timeout.
-    const ssize_t sent = ::sendmsg(socket_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t sent = ::sendmsg(socket_fd, &message, flags);
     if (sent < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(system_error_text(errno));
-      if (auto waited = wait_writable(socket_fd, stall_timeout); !waited) return waited;
+      if (auto retry = after_failed_write(socket_fd, stall_timeout); !retry) return retry;
       continue;
     }
     auto remaining = static_cast<std::size_t>(sent);
@@ -53,6 +61,26 @@ std::expected<void, std::string> write_all(int socket_fd, std::span<const std::s
       vectors[first].iov_base = static_cast<char*>(vectors[first].iov_base) + remaining;
       vectors[first].iov_len -= remaining;
     }
+  }
+  return {};
+}
+
+std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint64_t size,
+                                           std::chrono::milliseconds stall_timeout) {
+  // One call moves at most about 2 GiB; larger files take several.
+  constexpr std::uint64_t most_per_call = 1u << 30;
+  off_t offset = 0;
+  while (static_cast<std::uint64_t>(offset) < size) {
+    const auto wanted = static_cast<std::size_t>(std::min(size - static_cast<std::uint64_t>(offset), most_per_call));
+    const ssize_t sent = ::sendfile(socket_fd, file_fd, &offset, wanted);
+    if (sent < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+        if (auto retry = after_failed_write(socket_fd, stall_timeout); !retry) return retry;
+        continue;
+      }
+      return std::unexpected(system_error_text(errno));
+    }
+    if (sent == 0) return std::unexpected("the file ended before its announced size");
   }
   return {};
 }

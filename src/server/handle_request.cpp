@@ -62,10 +62,10 @@ http::Response answer_request(const http::Request& request, const ServeSettings&
 
   std::filesystem::path joined = settings.root;
   for (const auto& component : *components) joined /= component;
-  const FileReader read_file = settings.read_file ? settings.read_file : read_whole_file;
-  auto content = read_file(joined);
-  if (!content) return content.error() == FileProblem::ReadFailed ? read_error() : not_found(request_path);
-  http::Response response = http::bytes_response(std::move(*content));
+  const FileOpener open_file = settings.open_file ? settings.open_file : open_served_file;
+  auto opened = open_file(joined);
+  if (!opened) return opened.error() == FileProblem::ReadFailed ? read_error() : not_found(request_path);
+  http::Response response = http::file_response(std::move(opened->file), opened->size);
   http::add_header(response, http::make_header("Content-Type", std::string(mime_for_path(joined))));
   http::add_header(response,
                    http::make_header("Access-Control-Allow-Origin", "http://127.0.0.1:" + std::to_string(settings.port)));

@@ -50,6 +50,7 @@ const RefusalCase refusal_cases[] = {
     {"http09", "GET / HTTP/0.9\r\n\r\n", 505, nullptr},
     {"unknown_expectation", "PUT / HTTP/1.1\r\nExpect: 200-ok\r\nContent-Length: 1\r\n\r\nx", 417, nullptr},
     {"body_above_limit", "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", 413, nullptr},
+    {"two_hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", 400, nullptr},
     {"header_above_limit", "GET / HTTP/1.1\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431, nullptr},
 };
 
@@ -95,28 +96,47 @@ TEST(HttpExpect, ContinueLetsTheBodyCome) {
   EXPECT_EQ(answer->body, "data");
 }
 
-TEST(HttpLimits, ConnectionsAboveTheLimitAreClosed) {
+http::Limits two_connections() {
   http::Limits limits;
   limits.connections = 2;
-  AnsweringServer server(echo_target, limits);
-  std::vector<LoopbackClient> clients;
+  return limits;
+}
+
+TEST(HttpLimits, AtTheLimitTheConnectionIdleLongestMakesRoom) {
+  AnsweringServer server(echo_target, two_connections());
+  LoopbackClient oldest(server.port());
+  ASSERT_TRUE(oldest.send(simple_request("GET", "/oldest", server.port())));
+  ASSERT_TRUE(oldest.read_answer());
+  std::this_thread::sleep_for(20ms);
+  LoopbackClient newer(server.port());
+  ASSERT_TRUE(newer.send(simple_request("GET", "/newer", server.port())));
+  ASSERT_TRUE(newer.read_answer());
+
+  LoopbackClient arriving(server.port());
+  ASSERT_TRUE(arriving.send(simple_request("GET", "/arriving", server.port())));
+  const auto answer = arriving.read_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "/arriving");
+  EXPECT_TRUE(oldest.closed_by_server());
+  ASSERT_TRUE(newer.send(simple_request("GET", "/again", server.port())));
+  EXPECT_TRUE(newer.read_answer());
+}
+
+TEST(HttpLimits, WithNoConnectionIdleTheNewOneIsClosed) {
+  AnsweringServer server(echo_target, two_connections());
+  std::vector<LoopbackClient> busy;
   for (int i = 0; i < 2; ++i) {
-    clients.emplace_back(server.port());
-    ASSERT_TRUE(clients.back().send(simple_request("GET", "/held", server.port())));
-    ASSERT_TRUE(clients.back().read_answer());
+    busy.emplace_back(server.port());
+    ASSERT_TRUE(busy.back().send("GET /busy HTTP/1.1\r\nHost: h"));
   }
+  std::this_thread::sleep_for(50ms);
   LoopbackClient refused(server.port());
   EXPECT_TRUE(refused.closed_by_server());
 
-  clients.pop_back();
-  // The freed place is taken again once the server has noticed the close.
-  bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
-    LoopbackClient again(server.port());
-    served = again.send(simple_request("GET", "/again", server.port())) && again.read_answer(false, 500ms);
-    if (!served) std::this_thread::sleep_for(20ms);
+  for (auto& client : busy) {
+    ASSERT_TRUE(client.send("\r\n\r\n"));
+    EXPECT_TRUE(client.read_answer());
   }
-  EXPECT_TRUE(served);
 }
 
 TEST(HttpShutdown, ReceiveReportsTheEndAndTheListenerCloses) {

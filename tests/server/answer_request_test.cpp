@@ -8,6 +8,7 @@
 namespace orbelune {
 namespace {
 
+using testing_server::body_of;
 using testing_server::ServedTree;
 
 constexpr std::uint16_t own_port = 4242;
@@ -22,8 +23,8 @@ http::Request request_for(std::string target, std::optional<std::string> host = 
 
 class AnswerRequest : public ::testing::Test {
  protected:
-  http::Response answer(const http::Request& request, FileReader reader = nullptr) const {
-    return answer_request(request, ServeSettings{m_tree.root(), own_port, reader});
+  http::Response answer(const http::Request& request, FileOpener opener = nullptr) const {
+    return answer_request(request, ServeSettings{m_tree.root(), own_port, opener});
   }
   ServedTree m_tree;
 };
@@ -69,7 +70,7 @@ TEST_F(AnswerRequest, Targets) {
     SCOPED_TRACE(c.name);
     const auto response = answer(request_for(std::string(c.target)));
     EXPECT_EQ(response.status, static_cast<unsigned>(c.status));
-    EXPECT_EQ(response.body, c.body);
+    EXPECT_EQ(body_of(response), c.body);
   }
 }
 
@@ -90,12 +91,12 @@ TEST_F(AnswerRequest, NotFoundIsPlainTextOnly) {
   EXPECT_EQ(response.headers[0].value, "text/plain; charset=UTF-8");
 }
 
-std::expected<std::string, FileProblem> failing_reader(const std::filesystem::path&) {
+std::expected<ServedFile, FileProblem> failing_opener(const std::filesystem::path&) {
   return std::unexpected(FileProblem::ReadFailed);
 }
 
 TEST_F(AnswerRequest, ReadFailureIsServerError) {
-  const auto response = answer(request_for("/orbelune-1/web/index.html"), failing_reader);
+  const auto response = answer(request_for("/orbelune-1/web/index.html"), failing_opener);
   EXPECT_EQ(response.status, 500u);
   EXPECT_EQ(response.body, "read error");
   ASSERT_EQ(response.headers.size(), 1u);

@@ -1,8 +1,15 @@
 // The server thread's loop over real sockets: what a client on loopback gets.
 #include "server/serve_requests.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "loopback_client.h"
@@ -15,6 +22,7 @@ namespace {
 using testing_http::LoopbackClient;
 using testing_http::simple_request;
 using testing_server::ServedTree;
+using namespace std::chrono_literals;
 
 // SERVER_ROOT is written once per process, so every test shares one tree.
 const ServedTree& shared_tree() {
@@ -113,6 +121,129 @@ TEST_F(ServeRequests, ClientGoneMidAnswerDoesNotStopTheServer) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
 }
+
+// A file in the served tree for one test, sparse so that its size costs no disk.
+class SparseFile {
+ public:
+  SparseFile(const std::filesystem::path& path, std::uintmax_t size) : m_path(path) {
+    std::ofstream(path).flush();
+    std::filesystem::resize_file(path, size);
+  }
+  SparseFile(const SparseFile&) = delete;
+  SparseFile& operator=(const SparseFile&) = delete;
+  ~SparseFile() {
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+  }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+struct CountedAnswer {
+  std::string head;
+  std::uint64_t body_bytes = 0;
+};
+
+// Sends `request` and counts what follows the head until the server closes, keeping none of it.
+CountedAnswer count_until_close(std::uint16_t port, const std::string& request) {
+  CountedAnswer answer;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    ::close(fd);
+    return answer;
+  }
+  std::vector<char> buffer(1 << 20);
+  bool in_head = true;
+  for (;;) {
+    const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
+    if (got <= 0) break;
+    std::size_t body_from = 0;
+    if (in_head) {
+      answer.head.append(buffer.data(), static_cast<std::size_t>(got));
+      const auto end = answer.head.find("\r\n\r\n");
+      if (end == std::string::npos) continue;
+      in_head = false;
+      body_from = answer.head.size() - (end + 4);
+      answer.head.resize(end + 4);
+      answer.body_bytes = body_from;
+      continue;
+    }
+    answer.body_bytes += static_cast<std::uint64_t>(got);
+  }
+  ::close(fd);
+  return answer;
+}
+
+long peak_resident_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(ServeRequests, LargeFileIsSentFromDiskWithBoundedMemory) {
+  constexpr std::uint64_t size = std::uint64_t{512} << 20;
+  const SparseFile huge(shared_tree().root() / "orbelune-1/web/huge.mp4", size);
+  const long peak_before = peak_resident_kib();
+
+  const auto answer = count_until_close(m_port, simple_request("GET", "/orbelune-1/web/huge.mp4", m_port, "", "HTTP/1.0"));
+  EXPECT_TRUE(answer.head.starts_with("HTTP/1.1 200 OK\r\n")) << answer.head;
+  EXPECT_NE(answer.head.find("\r\nContent-Length: 536870912\r\n"), std::string::npos) << answer.head;
+  EXPECT_EQ(answer.body_bytes, size);
+  EXPECT_LT(peak_resident_kib() - peak_before, 64 * 1024);
+
+  const auto head = fetch("HEAD", "/orbelune-1/web/huge.mp4");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->header("Transfer-Encoding"), "chunked");
+  EXPECT_EQ(head->body, "");
+}
+
+struct ShrinkCase {
+  const char* name;
+  const char* version;
+  const char* framing;
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* out) { *out << c.name; }
+
+class ServeShrinkingFile : public ServeRequests, public ::testing::WithParamInterface<ShrinkCase> {};
+
+// Once the head promised the file's size, a file that shrinks can only break the answer: the
+// client must never take a short body for a whole one.
+TEST_P(ServeShrinkingFile, EndsTheConnectionWithoutCompletingTheBody) {
+  const ShrinkCase& c = GetParam();
+  const auto path = shared_tree().root() / "orbelune-1/web/shrinking.mp4";
+  const SparseFile shrinking(path, 64u << 20);
+  LoopbackClient client(m_port, 4096);
+  ASSERT_TRUE(client.send(simple_request("GET", "/orbelune-1/web/shrinking.mp4", m_port, "", c.version)));
+  // The server is now held in the middle of the body by a client that reads slowly.
+  std::this_thread::sleep_for(200ms);
+  std::filesystem::resize_file(path, 1u << 20);
+
+  const std::string received = client.read_until_close(20s);
+  EXPECT_TRUE(received.starts_with("HTTP/1.1 200 OK\r\n"));
+  EXPECT_NE(received.find(c.framing), std::string::npos);
+  EXPECT_LT(received.size(), std::size_t{64} << 20);
+  EXPECT_FALSE(received.ends_with("\r\n0\r\n\r\n"));
+
+  const auto after = fetch("GET", "/orbelune-1/web/index.html");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+}
+
+const ShrinkCase shrink_cases[] = {
+    {"chunked", "HTTP/1.1", "\r\nTransfer-Encoding: chunked\r\n"},
+    {"content_length", "HTTP/1.0", "\r\nContent-Length: 67108864\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServeShrinkingFile, ::testing::ValuesIn(shrink_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbelune

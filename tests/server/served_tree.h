@@ -2,11 +2,13 @@
 // A small server root in a fresh temporary folder: one extraction folder registered as this
 // process's own, one folder that is not, and a file loose in the root.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "http/message.h"
 #include "server/served_folders.h"
 
 namespace orbelune::testing_server {
@@ -14,6 +16,15 @@ namespace orbelune::testing_server {
 inline std::string big_content() {
   std::string content(40000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 256);
+  return content;
+}
+
+// The body an answer would send: its text, or what its file holds.
+inline std::string body_of(const http::Response& response) {
+  if (!response.file) return response.body;
+  std::string content(response.file->size, '\0');
+  const auto got = ::pread(response.file->file.get(), content.data(), content.size(), 0);
+  content.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
   return content;
 }
 

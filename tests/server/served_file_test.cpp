@@ -1,5 +1,5 @@
 // What counts as a servable file, and that looking never blocks on a FIFO.
-#include "server/read_whole_file.h"
+#include "server/served_file.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 namespace orbelune {
 namespace {
 
-TEST(ReadWholeFile, Table) {
+TEST(OpenServedFile, Table) {
   const testing_server::ServedTree tree;
   const auto web = tree.root() / "orbelune-1/web";
   std::filesystem::create_symlink(web / "a b.txt", web / "link.txt");
@@ -35,13 +35,14 @@ TEST(ReadWholeFile, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto read = read_whole_file(web / c.name);
+    auto opened = open_served_file(web / c.name);
     if (c.content) {
-      ASSERT_TRUE(read);
-      EXPECT_EQ(*read, *c.content);
+      ASSERT_TRUE(opened);
+      ASSERT_EQ(opened->size, c.content->size());
+      EXPECT_EQ(testing_server::body_of(http::file_response(std::move(opened->file), opened->size)), *c.content);
     } else {
-      ASSERT_FALSE(read);
-      EXPECT_EQ(read.error(), FileProblem::NotRegularFile);
+      ASSERT_FALSE(opened);
+      EXPECT_EQ(opened.error(), FileProblem::NotRegularFile);
     }
   }
 }

@@ -1,0 +1,94 @@
+#include "peer_owner.h"
+
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace http::detail {
+
+static std::string system_error_text(int error) { return std::error_code(error, std::system_category()).message(); }
+
+std::expected<PeerOwnerLookup, std::string> PeerOwnerLookup::open() {
+  orbelune::base::UniqueFd socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+  if (!socket.valid()) return std::unexpected("socket diagnostics: " + system_error_text(errno));
+  return PeerOwnerLookup(std::move(socket));
+}
+
+namespace {
+
+struct DiagRequest {
+  nlmsghdr header;
+  inet_diag_req_v2 body;
+};
+
+// One exact lookup, not a dump: the kernel finds the socket by its four address parts.
+DiagRequest lookup_request(const SocketAddress& peer, const SocketAddress& local, std::uint32_t sequence) {
+  DiagRequest request{};
+  request.header.nlmsg_len = sizeof request;
+  request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  request.header.nlmsg_flags = NLM_F_REQUEST;
+  request.header.nlmsg_seq = sequence;
+  request.body.sdiag_family = AF_INET;
+  request.body.sdiag_protocol = IPPROTO_TCP;
+  request.body.idiag_states = ~0u;
+  request.body.id.idiag_sport = htons(peer.port);
+  request.body.id.idiag_dport = htons(local.port);
+  request.body.id.idiag_src[0] = htonl(peer.ipv4);
+  request.body.id.idiag_dst[0] = htonl(local.ipv4);
+  request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  return request;
+}
+
+bool same_connection(const inet_diag_sockid& found, const inet_diag_sockid& asked) {
+  return found.idiag_sport == asked.idiag_sport && found.idiag_dport == asked.idiag_dport &&
+         found.idiag_src[0] == asked.idiag_src[0] && found.idiag_dst[0] == asked.idiag_dst[0];
+}
+
+}  // namespace
+
+std::expected<uid_t, std::string> PeerOwnerLookup::owner_of(const SocketAddress& peer, const SocketAddress& local) {
+  const std::uint32_t sequence = ++m_sequence;
+  const DiagRequest request = lookup_request(peer, local, sequence);
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  ssize_t sent;
+  do {
+    sent = ::sendto(m_socket.get(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                    sizeof kernel);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) return std::unexpected("socket diagnostics: " + system_error_text(errno));
+
+  alignas(nlmsghdr) std::array<char, 8192> reply;
+  for (;;) {
+    const ssize_t got = ::recv(m_socket.get(), reply.data(), reply.size(), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected("socket diagnostics: " + system_error_text(errno));
+    auto remaining = static_cast<unsigned>(got);
+    for (auto* message = reinterpret_cast<const nlmsghdr*>(reply.data()); NLMSG_OK(message, remaining);
+         message = NLMSG_NEXT(message, remaining)) {
+      // An answer to an earlier question whose reply was never read is no answer to this one.
+      if (message->nlmsg_seq != sequence) continue;
+      if (message->nlmsg_type == NLMSG_ERROR) {
+        const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(message));
+        return std::unexpected("socket diagnostics: " + system_error_text(-error->error));
+      }
+      if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
+      if (message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::unexpected("socket diagnostics: short reply");
+      const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+      // Without a connected socket of that address the kernel may answer with a listener.
+      if (!same_connection(found->id, request.body.id)) return std::unexpected("socket diagnostics: no such connection");
+      return static_cast<uid_t>(found->idiag_uid);
+    }
+  }
+}
+
+}  // namespace http::detail

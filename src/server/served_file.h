@@ -1,0 +1,25 @@
+#pragma once
+// Opening a served file: it is asked what it is and how large, and sent from the open file later,
+// so an answer holds no copy of the file in memory.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+
+#include "base/unique_fd.h"
+
+namespace orbelune {
+
+enum class FileProblem {
+  NotRegularFile,  // missing, a folder, anything but a regular file, or a path that cannot be queried
+  ReadFailed,  // a regular file that could not be opened for reading
+};
+
+struct ServedFile {
+  base::UniqueFd file;
+  std::uint64_t size = 0;
+};
+
+// A regular file, links followed, open for reading, with its size at the moment it was opened.
+std::expected<ServedFile, FileProblem> open_served_file(const std::filesystem::path& path);
+
+}  // namespace orbelune
