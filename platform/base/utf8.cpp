@@ -46,6 +46,10 @@ Scan scan_sequence(std::string_view s, std::size_t pos) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
+    if (static_cast<std::uint8_t>(bytes[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const Scan scan = scan_sequence(bytes, pos);
     if (!scan.complete) return false;
     pos += scan.length;

@@ -26,6 +26,7 @@ Response bytes_response(std::string content) {
 
 Response file_response(orbelune::base::UniqueFd file, std::uint64_t size) {
   Response response;
+  response.headers.reserve(4);
   response.file = FileBody{std::move(file), size};
   return response;
 }

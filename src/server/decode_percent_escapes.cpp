@@ -19,12 +19,14 @@ std::expected<std::string, DecodeError> decode_percent_escapes(std::string_view 
   decoded.reserve(text.size());
   std::size_t index = 0;
   while (index < text.size()) {
-    const char c = text[index];
-    if (c != '%' || text.size() - index < 3) {
-      decoded.push_back(c);
-      ++index;
-      continue;
+    // Runs without "%" are copied whole: most paths have no escape at all.
+    const auto escape = text.find('%', index);
+    if (escape == std::string_view::npos || text.size() - escape < 3) {
+      decoded.append(text.substr(index));
+      break;
     }
+    decoded.append(text.substr(index, escape - index));
+    index = escape;
     const auto high = hex_value(text[index + 1]);
     const auto low = hex_value(text[index + 2]);
     if (high && low) {

@@ -1,6 +1,7 @@
 // From a request target to a file of an extraction folder, and the answer that carries it.
 #include "server/handle_request.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,13 +40,25 @@ static bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 static bool names_this_server(const http::Request& request, std::uint16_t port) {
   const auto host = http::find_header(request, "Host");
   if (!host) return false;
-  const std::string suffix = ":" + std::to_string(port);
-  return *host == "127.0.0.1" + suffix || equal_ignoring_ascii_case(*host, "localhost" + suffix);
+  const auto colon = host->rfind(':');
+  if (colon == std::string_view::npos || host->substr(colon + 1) != std::to_string(port)) return false;
+  const std::string_view name = host->substr(0, colon);
+  return name == "127.0.0.1" || equal_ignoring_ascii_case(name, "localhost");
+}
+
+// Joined as text: path's own operator/ splits and rebuilds the whole path at every step.
+static std::string join_native(const std::filesystem::path& root, std::span<const std::string> components) {
+  std::string joined = root.native();
+  for (const auto& component : components) {
+    if (!joined.ends_with('/')) joined.push_back('/');
+    joined.append(component);
+  }
+  return joined;
 }
 
 // Of the temporary directory, only the folders this process extracted into are served.
 static bool inside_served_folder(const std::filesystem::path& root, const std::vector<std::string>& components) {
-  return !components.empty() && is_registered_extraction_folder(root / components.front());
+  return !components.empty() && is_registered_extraction_folder(join_native(root, std::span(components).first(1)));
 }
 
 // The components drop a trailing separator, but the system does not: "index.html/" names no file.
@@ -60,8 +73,7 @@ http::Response answer_request(const http::Request& request, const ServeSettings&
   if (!components || !inside_served_folder(settings.root, *components)) return not_found(request_path);
   if (ends_in_separator(request_path)) return not_found(request_path);
 
-  std::filesystem::path joined = settings.root;
-  for (const auto& component : *components) joined /= component;
+  const std::filesystem::path joined(join_native(settings.root, *components));
   const FileOpener open_file = settings.open_file ? settings.open_file : open_served_file;
   auto opened = open_file(joined);
   if (!opened) return opened.error() == FileProblem::ReadFailed ? read_error() : not_found(request_path);

@@ -41,12 +41,14 @@ constexpr std::string_view default_content_type = "application/octet-stream";
 // The text after the last "." of the last component; none when there is no ".", or when the only
 // one starts the name (".bashrc").
 static std::optional<std::string> file_extension(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+  // The last component of a native path, read in place: this runs for every answer.
+  std::string_view name = path.native();
+  if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  std::string extension = name.substr(dot + 1);
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  const std::string_view extension = name.substr(dot + 1);
   if (!base::is_valid_utf8(extension)) return std::nullopt;
-  return extension;
+  return std::string(extension);
 }
 
 // Lowering ASCII letters is as good as full Unicode lower-casing here: of the characters outside

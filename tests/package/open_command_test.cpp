@@ -76,7 +76,7 @@ TEST_F(OpenCommand, OpensATourAndAnswersWithItsAddress) {
   EXPECT_EQ(result->extraction_folder, folder.string());
   EXPECT_EQ(result->project_name, "Visite du phare");
   EXPECT_NE(read_file(folder / "web/tour/index.html").find("orbelune-shell-hides"), std::string::npos);
-  EXPECT_TRUE(is_registered_extraction_folder(folder));
+  EXPECT_TRUE(is_registered_extraction_folder(folder.native()));
   struct stat info;
   ASSERT_EQ(::stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u) << "the folder is private to the user";
