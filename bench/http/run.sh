@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Local server against nginx on the same extracted tour, in one run, with wrk on loopback:
-# requests/s and p99 latency for a 4 KB and a 100 KB file at 1, 16 and 64 connections, and MB/s
-# for a 30 MB file at 4 connections. Each figure is the median of ROUNDS runs, the two servers
+# requests/s and p99 latency for a 4 KiB and a 100 KiB file at 1, 16 and 64 connections and for a
+# mix of panorama tiles at 16 connections, and MB/s for a 30 MiB file at 4 connections. Each figure is the median of ROUNDS runs, the two servers
 # taking turns. Needs a build (ORBELUNE_BUILD_DIR, default build), nginx, wrk, zip and python3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -34,6 +34,31 @@ echo '<html><head></head><body>bench</body></html>' > "$work/pkg/web/tour/index.
 head -c 4096 /dev/urandom > "$work/pkg/web/tour/small.png"
 head -c 102400 /dev/urandom > "$work/pkg/web/tour/medium.jpg"
 head -c 31457280 /dev/urandom > "$work/pkg/web/tour/large.mp4"
+# Tiles as a panorama viewer loads them: 256 images of 8 to 64 KiB, asked for in a shuffled order.
+mkdir -p "$work/pkg/web/tour/tiles"
+python3 - "$work/pkg/web/tour/tiles" "$work/tiles.txt" <<'PY'
+import os, random, sys
+random.seed(7)
+names = []
+for i in range(256):
+    name = f"{i // 16}_{i % 16}.jpg"
+    with open(os.path.join(sys.argv[1], name), "wb") as tile:
+        tile.write(os.urandom(random.randint(8, 64) * 1024))
+    names.append(name)
+random.shuffle(names)
+open(sys.argv[2], "w").write("\n".join(names) + "\n")
+PY
+cat > "$work/tiles.lua" <<'LUA'
+-- Each connection walks the shuffled tile list from its own starting point.
+local prefix = os.getenv("TILE_PREFIX")
+local paths = {}
+for name in io.lines(os.getenv("TILE_LIST")) do paths[#paths + 1] = prefix .. "/tiles/" .. name end
+local next_index = math.random(#paths)
+request = function()
+  next_index = next_index % #paths + 1
+  return wrk.format("GET", paths[next_index])
+end
+LUA
 (cd "$work/pkg" && zip -q -0 -r "$work/bench.orbelune" project.json web)
 
 # The local server, started and opened as the application does; it serves until its input ends.
@@ -80,10 +105,15 @@ nginx_pid=$!
 for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/web/tour/index.html" && break; sleep 0.1; done
 nginx_base="http://127.0.0.1:$nginx_port/web/tour"
 
-# One wrk run; prints "requests_per_s p99_ms mb_per_s".
+# One wrk run; prints "requests_per_s p99_ms mb_per_s". A file named "tiles" walks the tile mix.
 measure() {
-  local url=$1 connections=$2 threads=$(( $2 < 2 ? 1 : 2 ))
-  wrk -t"$threads" -c"$connections" -d"$duration" --latency "$url" | python3 -c '
+  local url=$1 connections=$2 threads=$(( $2 < 2 ? 1 : 2 )) script=()
+  if [ "${url##*/}" = tiles ]; then
+    script=(-s "$work/tiles.lua")
+    url=${url%/tiles}
+  fi
+  TILE_PREFIX="/${url#http://*/}" TILE_LIST="$work/tiles.txt" \
+    wrk -t"$threads" -c"$connections" -d"$duration" --latency "${script[@]}" "$url" | python3 -c '
 import re, sys
 text = sys.stdin.read()
 def unit(value, table):
@@ -124,4 +154,5 @@ echo "wrk $duration per run, median of $rounds rounds; $(nproc) cores"
 for file in small.png medium.jpg; do
   for connections in 1 16 64; do compare "$file" "$connections"; done
 done
+compare tiles 16
 compare large.mp4 4
