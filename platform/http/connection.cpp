@@ -182,7 +182,7 @@ void Connection::deliver() {
 std::expected<void, std::string> Connection::answer(const Response& response) {
   // No operation of this connection is pending, so the answer goes straight on its socket.
   const WireAnswer wire = format_answer(response, m_context);
-  auto written = write_answer(m_socket.native_handle(), wire, response, m_core.scratch(), m_core.limits().write_timeout);
+  auto written = write_answer(m_socket.native_handle(), wire, response, m_core.limits().write_timeout);
   if (written && m_context.keep_alive) {
     read_next();
   } else {

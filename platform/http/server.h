@@ -87,7 +87,8 @@ std::optional<Request> receive_request(Server& server);
 // Writes the whole answer on the calling thread, which must be the one that received the request,
 // consumes the request, and lets its connection read the next request (or closes it). Gives an
 // error when the client went away, took nothing for the write timeout, or a file body ended before
-// its size; that connection is then closed, so an incomplete answer never looks complete.
+// its size; that connection is then closed, so an incomplete answer never looks complete. File
+// bodies go out with sendfile(2), which leaves SIGPIPE blocked on the calling thread.
 std::expected<void, std::string> send_response(Request&& request, Response&& response);
 
 }  // namespace http

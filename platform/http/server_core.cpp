@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-#include "answer_write.h"
 #include "connection.h"
 
 namespace http::detail {
@@ -18,7 +17,7 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 ServerCore::ServerCore(const Limits& limits)
-    : m_limits(limits), m_own_uid(::geteuid()), m_scratch(copied_file_bytes), m_work(asio::make_work_guard(m_io)),
+    : m_limits(limits), m_own_uid(::geteuid()), m_work(asio::make_work_guard(m_io)),
       m_acceptor(m_io), m_retry_timer(m_io), m_sweep_timer(m_io) {}
 
 // Fine enough for timeouts of seconds, and a sweep over a few hundred connections costs nothing.

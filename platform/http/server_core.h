@@ -14,7 +14,6 @@
 #include <expected>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,6 @@ class ServerCore {
 
   // The connections' side, on the loop's thread.
   void enqueue(Request&& request);
-  // Room for a file body copied on its way to the socket; one answer is written at a time.
-  std::span<char> scratch() { return m_scratch; }
 
  private:
   std::expected<void, std::string> listen_on(const SocketAddress& address);
@@ -62,7 +59,6 @@ class ServerCore {
   std::uint16_t m_port = 0;
   uid_t m_own_uid;
   std::optional<PeerOwnerLookup> m_peer_owners;
-  std::vector<char> m_scratch;
 
   // Declared ahead of the event loop: requests nobody took still hold connections whose sockets
   // need the loop alive, so they are dropped first.

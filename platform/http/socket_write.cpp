@@ -3,6 +3,8 @@
 #include "socket_write.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -65,8 +67,31 @@ std::expected<void, std::string> write_all(int socket_fd, std::span<const std::s
   return {};
 }
 
+// sendfile(2) has no MSG_NOSIGNAL: a client gone mid-file would end the process with SIGPIPE. The
+// signal is blocked on the writing thread once, which costs nothing per answer, and one it raised
+// is taken back so that nothing stays pending.
+static void keep_sigpipe_from_this_thread() {
+  thread_local bool blocked = false;
+  if (blocked) return;
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, nullptr);
+  blocked = true;
+}
+
+static void take_back_pending_sigpipe() {
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  const timespec no_wait{0, 0};
+  while (sigtimedwait(&pipe_only, nullptr, &no_wait) == SIGPIPE) {
+  }
+}
+
 std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint64_t size,
                                            std::chrono::milliseconds stall_timeout) {
+  keep_sigpipe_from_this_thread();
   // One call moves at most about 2 GiB; larger files take several.
   constexpr std::uint64_t most_per_call = 1u << 30;
   off_t offset = 0;
@@ -78,7 +103,9 @@ std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint
         if (auto retry = after_failed_write(socket_fd, stall_timeout); !retry) return retry;
         continue;
       }
-      return std::unexpected(system_error_text(errno));
+      const int error = errno;
+      if (error == EPIPE) take_back_pending_sigpipe();
+      return std::unexpected(system_error_text(error));
     }
     if (sent == 0) return std::unexpected("the file ended before its announced size");
   }

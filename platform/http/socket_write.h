@@ -20,7 +20,7 @@ std::expected<void, std::string> write_all(int socket_fd, std::span<const std::s
                                            MoreFollows more = MoreFollows::No);
 
 // Sends the first `size` bytes of `file_fd` with sendfile(2). A file that ends before `size` is an
-// error, since what was promised can no longer be sent.
+// error, since what was promised can no longer be sent. Leaves SIGPIPE blocked on the calling thread.
 std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint64_t size,
                                            std::chrono::milliseconds stall_timeout);
 
