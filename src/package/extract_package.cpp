@@ -92,7 +92,7 @@ static std::expected<void, std::string> extract_entry(const zip::Archive& archiv
 std::expected<void, std::string> extract_package(const std::filesystem::path& package,
                                                  const std::filesystem::path& folder) {
   auto file = zip::ArchiveFile::open(package);
-  if (!file) return system_error(file.error().value());
+  if (!file) return archive_error(file.error());
   auto archive = zip::open_archive(std::move(*file));
   if (!archive) return archive_error(archive.error());
   // Entries are visited once, in the directory's order; a later entry replaces an earlier file.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -143,7 +144,17 @@ TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
   std::filesystem::remove_all(only_folder());
   result = open_tour(packages_.path().string(), 8123);  // a folder passes the existence check
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : ")) << result.error();
+  EXPECT_EQ(result.error(), "Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : Is a directory (os error 21)");
+  EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
+
+  std::filesystem::remove_all(only_folder());
+  const auto pipe = packages_.path() / "pipe.orbelune";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ::alarm(10);  // opening a pipe without a writer must not wait; a hang ends the test program
+  result = open_tour(pipe.string(), 8123);
+  ::alarm(0);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : not a regular file");
   EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
 }
 

@@ -2,6 +2,7 @@
 #include "package/extract_package.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,10 +141,27 @@ INSTANTIATE_TEST_SUITE_P(Archives, ExtractFailure, ::testing::ValuesIn(failure_c
   return name;
 });
 
-TEST(ExtractPackage, PackageThatCannotBeOpenedGivesTheSystemError) {
+// Only a regular file is read as a package; anything else is refused at once, before any wait
+// and before anything is written.
+TEST(ExtractPackage, PackageThatIsNoRegularFileIsRefusedAtOnce) {
   Extraction extraction;
-  EXPECT_EQ(extraction.run(extraction.root.path() / "missing.orbelune"), os_text(ENOENT));
-  EXPECT_EQ(extraction.run(extraction.root.path()), os_text(EISDIR));
+  const fs::path pipe = extraction.root.path() / "pipe.orbelune";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    fs::path package;
+    std::string want_error;
+  } cases[] = {
+      {extraction.root.path() / "missing.orbelune", os_text(ENOENT)},
+      {extraction.root.path(), os_text(EISDIR)},
+      {pipe, "not a regular file"},  // no writer ever comes: a blocking open would wait for good
+      {"/dev/null", "not a regular file"},
+  };
+  ::alarm(10);  // a hang ends the test program instead of stalling the run
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.package);
+    EXPECT_EQ(extraction.run(c.package), c.want_error);
+  }
+  ::alarm(0);
   EXPECT_EQ(extraction.tree(), Tree{});
 }
 
