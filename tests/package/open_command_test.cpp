@@ -10,12 +10,14 @@
 #include "package/extraction_folder.h"
 #include "package/open_command.h"
 #include "server/served_folders.h"
+#include "support/small_tmpfs.h"
 #include "support/stored_zip.h"
 
 namespace orbelune {
 namespace {
 
 using testing::read_file;
+using testing::SmallTmpfs;
 using testing::stored_zip;
 using testing::TempFolder;
 using testing::write_file;
@@ -114,6 +116,23 @@ TEST_F(OpenCommand, FailuresGiveTheirMessages) {
 TEST_F(OpenCommand, WithoutServerThePageIsStillPatched) {
   ASSERT_FALSE(open_tour(package(kTour).string(), std::nullopt));
   EXPECT_NE(read_file(only_folder() / "web/tour/index.html").find("orbelune-shell-hides"), std::string::npos);
+}
+
+// A patch that cannot be written whole is no failure of the open: the tour opens with its page as
+// it came from the package, not cut short by a full disk.
+TEST_F(OpenCommand, FullDiskOpensTheTourUnpatched) {
+  const SmallTmpfs disk(4096);
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  const std::string page = "<html><head></head><body>" + std::string(3999, 'x') + "</body></html>";
+  ASSERT_EQ(page.size(), 4038u);
+  const auto path = package({{"web/tour/index.html", page}}).string();
+  ::setenv("TMPDIR", disk.path().c_str(), 1);
+  const auto result = open_tour(path, 8123);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(result->viewer_url.ends_with("/web/tour/index.html")) << result->viewer_url;
+  const auto tour = std::filesystem::path(result->extraction_folder) / "web/tour";
+  EXPECT_TRUE(read_file(tour / "index.html") == page) << "the page is not the one of the package";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tour), {}), 1) << "no file besides the page";
 }
 
 TEST_F(OpenCommand, MissingPackageCreatesNoFolder) {
