@@ -177,13 +177,13 @@ TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
 }
 
-TEST_F(OpenCommand, DefaultsAndUnescapedAddresses) {
+TEST_F(OpenCommand, DefaultsAndEscapedAddresses) {
   const auto result = open_tour(
       package({{"project.json", R"({"name":42})"}, {"web/Ma visite \xC3\xA9t\xC3\xA9 #1/index.html", "<p>"}}).string(),
       80);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->project_name, "Visite Orbelune");
-  EXPECT_TRUE(result->viewer_url.ends_with("/web/Ma visite \xC3\xA9t\xC3\xA9 #1/index.html")) << result->viewer_url;
+  EXPECT_TRUE(result->viewer_url.ends_with("/web/Ma%20visite%20%C3%A9t%C3%A9%20%231/index.html")) << result->viewer_url;
   EXPECT_TRUE(result->viewer_url.starts_with("http://127.0.0.1:80/orbelune-"));
 
   for (const auto& f : folders()) std::filesystem::remove_all(f);
@@ -257,9 +257,26 @@ TEST(OpenTourResult, SerialisesCompactWithEscapes) {
             "\"extraction_folder\":\"/tmp/q\\\"uo\\\\te\\t\\n\\r\\b\\f\\u0001/x\",\"project_name\":\"\"}");
 }
 
-TEST(OpenTourResult, ViewerUrlIsNotEscaped) {
-  EXPECT_EQ(format_viewer_url(65535, "orbelune-1/web/a b%20#?/index.html"),
-            "http://127.0.0.1:65535/orbelune-1/web/a b%20#?/index.html");
+TEST(ViewerUrl, EncodesEachComponentAsAPathSegment) {
+  const struct {
+    const char* relative;
+    const char* path;  // what follows "http://127.0.0.1:65535/"
+  } cases[] = {
+      {"orbelune-1/web/tour/index.html", "orbelune-1/web/tour/index.html"},
+      {"orbelune-1/web/a#b/index.html", "orbelune-1/web/a%23b/index.html"},
+      {"orbelune-1/web/a?b/index.html", "orbelune-1/web/a%3Fb/index.html"},
+      {"orbelune-1/web/p%41/index.html", "orbelune-1/web/p%2541/index.html"},
+      {"orbelune-1/web/sp ace/index.html", "orbelune-1/web/sp%20ace/index.html"},
+      {"orbelune-1/web/visite \xC3\xA9t\xC3\xA9/index.html", "orbelune-1/web/visite%20%C3%A9t%C3%A9/index.html"},
+      {"orbelune-1/web/-._~!$&'()*+,;=:@/index.html", "orbelune-1/web/-._~!$&'()*+,;=:@/index.html"},
+      {"orbelune-1/web/\"<>[]\\^`{|}\x01\x7F/index.html",
+       "orbelune-1/web/%22%3C%3E%5B%5D%5C%5E%60%7B%7C%7D%01%7F/index.html"},
+      {"orbelune-1/web//index.html", "orbelune-1/web//index.html"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_viewer_url(65535, c.relative), std::string("http://127.0.0.1:65535/") + c.path) << c.relative;
+  }
+  EXPECT_EQ(format_viewer_url(0, "a"), "http://127.0.0.1:0/a");
 }
 
 }  // namespace
