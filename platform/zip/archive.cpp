@@ -74,6 +74,12 @@ static std::expected<std::uint64_t, Error> find_data_offset(const ArchiveFile& f
   return header_offset + format::local_file_header_length + name_length + extra_length;
 }
 
+EntryRecord archive_entry_record(const Archive& archive, std::size_t index) {
+  assert(index < archive.m_directory.entries.size() && "entry index out of range");
+  const CentralEntry& info = archive.m_directory.entries[index];
+  return {info.name, info.uncompressed_size, is_encrypted(info) || !is_supported(info)};
+}
+
 std::expected<Entry, Error> archive_entry_at(const Archive& archive, std::size_t index) {
   assert(index < archive.m_directory.entries.size() && "entry index out of range");
   const CentralEntry& info = archive.m_directory.entries[index];

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zip/archive_file.h"
@@ -22,6 +23,7 @@ namespace orbelune::zip {
 
 class EntryReader;
 class Entry;
+struct EntryRecord;
 
 class Archive {
  public:
@@ -31,6 +33,7 @@ class Archive {
   friend std::size_t archive_entry_count(const Archive&);
   friend class Entry;
   friend std::expected<Entry, Error> archive_entry_at(const Archive&, std::size_t);
+  friend EntryRecord archive_entry_record(const Archive&, std::size_t);
 
   ArchiveFile m_file;
   CentralDirectory m_directory;
@@ -59,6 +62,16 @@ std::expected<Archive, Error> open_archive(ArchiveFile file);
 
 // The number of entries of the central directory, folder entries included.
 std::size_t archive_entry_count(const Archive& archive);
+
+// What the central directory records of an entry, known without opening it.
+struct EntryRecord {
+  std::string_view name;  // decoded, UTF-8; valid as long as the archive
+  std::uint64_t uncompressed_size = 0;  // the most data the entry can give: reading stops past it
+  bool refused = false;  // encrypted or of an unsupported method: archive_entry_at fails for it
+};
+
+// The record of the entry at `index` (from 0, in the directory's order).
+EntryRecord archive_entry_record(const Archive& archive, std::size_t index);
 
 // The entry at `index` (from 0, in the directory's order) with its local header checked.
 // Errors: "Password required to decrypt file" for an encrypted entry, "Compression method not

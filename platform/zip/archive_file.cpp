@@ -7,14 +7,22 @@
 
 #include <cerrno>
 
+#include "base/os_error.h"
+
 namespace orbelune::zip {
 
-std::expected<ArchiveFile, std::error_code> ArchiveFile::open(const std::filesystem::path& path) {
-  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::unexpected(std::error_code(errno, std::system_category()));
+static Error open_error(int os_error_code) { return {ErrorKind::Open, base::os_error_text(os_error_code)}; }
+
+std::expected<ArchiveFile, Error> ArchiveFile::open(const std::filesystem::path& path) {
+  // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes. A regular file
+  // ignores the flag, so it is left set. O_NOCTTY: a terminal given as the package must not become
+  // the process's controlling terminal.
+  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return std::unexpected(open_error(errno));
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return std::unexpected(std::error_code(errno, std::system_category()));
-  if (S_ISDIR(status.st_mode)) return std::unexpected(std::error_code(EISDIR, std::system_category()));
+  if (::fstat(fd.get(), &status) != 0) return std::unexpected(open_error(errno));
+  if (S_ISDIR(status.st_mode)) return std::unexpected(open_error(EISDIR));
+  if (!S_ISREG(status.st_mode)) return std::unexpected(Error{ErrorKind::Open, "not a regular file"});
   return ArchiveFile(std::move(fd), static_cast<std::uint64_t>(status.st_size));
 }
 

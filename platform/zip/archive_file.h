@@ -4,7 +4,6 @@
 #include <expected>
 #include <filesystem>
 #include <span>
-#include <system_error>
 
 #include "zip/error.h"
 #include "base/unique_fd.h"
@@ -13,9 +12,10 @@ namespace orbelune::zip {
 
 class ArchiveFile {
  public:
-  // Opens `path` for reading. A folder is refused with the system's "Is a directory" error, as
-  // reading it would fail anyway.
-  static std::expected<ArchiveFile, std::error_code> open(const std::filesystem::path& path);
+  // Opens `path` for reading, without waiting on it. Anything but a regular file is refused at
+  // once: a folder with the system's "Is a directory" error, as reading it would fail anyway, the
+  // rest (a pipe, a device, a socket) with "not a regular file". Errors are of kind Open.
+  static std::expected<ArchiveFile, Error> open(const std::filesystem::path& path);
 
   std::uint64_t size() const { return m_size; }
 

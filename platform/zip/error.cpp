@@ -7,6 +7,8 @@ namespace orbelune::zip {
 
 std::string archive_error_text(const Error& error) {
   switch (error.kind) {
+    case ErrorKind::Open:
+      return error.reason;
     case ErrorKind::Io:
       return "i/o error: " + error.reason;
     case ErrorKind::InvalidArchive:

@@ -6,6 +6,7 @@ namespace orbelune::zip {
 
 enum class ErrorKind {
   Io,                  // reading the archive file failed
+  Open,                // the archive's file could not be opened; `reason` is the whole text
   InvalidArchive,      // the file is no ZIP archive or its records are damaged
   UnsupportedArchive,  // encryption, or a method the reader cannot decode
   FileNotFound,        // no entry of that name
@@ -19,7 +20,7 @@ struct Error {
   std::string reason;  // what follows the kind's prefix, or the whole text for Decode
 };
 
-// The error as one line: "i/o error: ...", "invalid Zip archive: ...", "unsupported Zip archive: ...",
+// The error as one line: the reason alone for Open, "i/o error: ...", "invalid Zip archive: ...", "unsupported Zip archive: ...",
 // "specified file not found in archive", "The password provided is incorrect", "Invalid checksum",
 // or a decoder's own text.
 std::string archive_error_text(const Error& error);

@@ -9,6 +9,7 @@
 
 #include "base/os_error.h"
 #include "base/unique_fd.h"
+#include "package/extraction_space.h"
 #include "zip/archive.h"
 
 namespace orbelune {
@@ -92,9 +93,11 @@ static std::expected<void, std::string> extract_entry(const zip::Archive& archiv
 std::expected<void, std::string> extract_package(const std::filesystem::path& package,
                                                  const std::filesystem::path& folder) {
   auto file = zip::ArchiveFile::open(package);
-  if (!file) return system_error(file.error().value());
+  if (!file) return archive_error(file.error());
   auto archive = zip::open_archive(std::move(*file));
   if (!archive) return archive_error(archive.error());
+  // A package that cannot fit would fill the disk before failing; it fails here, nothing written.
+  if (auto room = check_room_for(*archive, folder); !room) return room;
   // Entries are visited once, in the directory's order; a later entry replaces an earlier file.
   LastFolder last_folder;
   for (std::size_t index = 0; index < zip::archive_entry_count(*archive); ++index) {

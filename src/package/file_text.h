@@ -17,7 +17,10 @@ bool is_folder(const std::filesystem::path& path);
 // The file's bytes, or the system's error text.
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path);
 
-// Creates or truncates the file and writes all of `bytes`; the system's error text on failure.
-std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
+// Replaces the existing file whole with `bytes`: they go to a new file in the same folder, which
+// then takes the old one's permissions and is renamed over it, so the file never holds a part of
+// them. On failure the new file is removed, the old one is left byte for byte, and the system's
+// error text comes back.
+std::expected<void, std::string> replace_file_bytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace orbelune

@@ -24,7 +24,7 @@ std::expected<void, std::string> inject_host_style(const std::filesystem::path& 
   if (!text) return std::unexpected(std::move(text.error()));
   if (!base::is_valid_utf8(*text)) return std::unexpected("stream did not contain valid UTF-8");
   if (text->find(kHostStyleMarker) != std::string::npos) return {};  // patched before: no write at all
-  return write_file_bytes(page, with_host_style(*text));
+  return replace_file_bytes(page, with_host_style(*text));
 }
 
 }  // namespace orbelune

@@ -20,7 +20,8 @@ inline constexpr std::string_view kHostStyleBlock =
 // A text that already holds the marker comes back unchanged.
 std::string with_host_style(std::string_view page);
 
-// Rewrites the page once; a page that is not UTF-8 is left untouched and reported as an error.
+// Rewrites the page once, whole or not at all; a page that is not UTF-8, or one that cannot be
+// replaced (a full disk, for instance), is left untouched and reported as an error.
 std::expected<void, std::string> inject_host_style(const std::filesystem::path& page);
 
 }  // namespace orbelune

@@ -34,10 +34,6 @@ std::string json_text(const auto& value) {
 
 }  // namespace
 
-std::string format_viewer_url(std::uint16_t port, std::string_view relative_path) {
-  return "http://127.0.0.1:" + std::to_string(port) + "/" + std::string(relative_path);
-}
-
 std::string serialize_open_tour_result(OpenTourResult&& result) {
   nlohmann::ordered_json object;
   object["viewer_url"] = std::move(result.viewer_url);

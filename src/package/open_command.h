@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "package/viewer_url.h"
+
 namespace orbelune {
 
 struct OpenTourResult {
@@ -13,9 +15,6 @@ struct OpenTourResult {
   std::string extraction_folder;
   std::string project_name;
 };
-
-// "http://127.0.0.1:" + port + "/" + the relative path, nothing escaped.
-std::string format_viewer_url(std::uint16_t port, std::string_view relative_path);
 
 // One compact JSON object, keys in the order viewer_url, extraction_folder, project_name.
 std::string serialize_open_tour_result(OpenTourResult&& result);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -9,12 +10,14 @@
 #include "package/extraction_folder.h"
 #include "package/open_command.h"
 #include "server/served_folders.h"
+#include "support/small_tmpfs.h"
 #include "support/stored_zip.h"
 
 namespace orbelune {
 namespace {
 
 using testing::read_file;
+using testing::SmallTmpfs;
 using testing::stored_zip;
 using testing::TempFolder;
 using testing::write_file;
@@ -115,6 +118,23 @@ TEST_F(OpenCommand, WithoutServerThePageIsStillPatched) {
   EXPECT_NE(read_file(only_folder() / "web/tour/index.html").find("orbelune-shell-hides"), std::string::npos);
 }
 
+// A patch that cannot be written whole is no failure of the open: the tour opens with its page as
+// it came from the package, not cut short by a full disk.
+TEST_F(OpenCommand, FullDiskOpensTheTourUnpatched) {
+  const SmallTmpfs disk(4096);
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  const std::string page = "<html><head></head><body>" + std::string(3999, 'x') + "</body></html>";
+  ASSERT_EQ(page.size(), 4038u);
+  const auto path = package({{"web/tour/index.html", page}}).string();
+  ::setenv("TMPDIR", disk.path().c_str(), 1);
+  const auto result = open_tour(path, 8123);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(result->viewer_url.ends_with("/web/tour/index.html")) << result->viewer_url;
+  const auto tour = std::filesystem::path(result->extraction_folder) / "web/tour";
+  EXPECT_TRUE(read_file(tour / "index.html") == page) << "the page is not the one of the package";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tour), {}), 1) << "no file besides the page";
+}
+
 TEST_F(OpenCommand, MissingPackageCreatesNoFolder) {
   const std::string path = (packages_.path() / "absent é.orbelune").string();
   const auto result = open_tour(path, 8123);
@@ -143,17 +163,27 @@ TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
   std::filesystem::remove_all(only_folder());
   result = open_tour(packages_.path().string(), 8123);  // a folder passes the existence check
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : ")) << result.error();
+  EXPECT_EQ(result.error(), "Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : Is a directory (os error 21)");
+  EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
+
+  std::filesystem::remove_all(only_folder());
+  const auto pipe = packages_.path() / "pipe.orbelune";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ::alarm(10);  // opening a pipe without a writer must not wait; a hang ends the test program
+  result = open_tour(pipe.string(), 8123);
+  ::alarm(0);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : not a regular file");
   EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
 }
 
-TEST_F(OpenCommand, DefaultsAndUnescapedAddresses) {
+TEST_F(OpenCommand, DefaultsAndEscapedAddresses) {
   const auto result = open_tour(
       package({{"project.json", R"({"name":42})"}, {"web/Ma visite \xC3\xA9t\xC3\xA9 #1/index.html", "<p>"}}).string(),
       80);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->project_name, "Visite Orbelune");
-  EXPECT_TRUE(result->viewer_url.ends_with("/web/Ma visite \xC3\xA9t\xC3\xA9 #1/index.html")) << result->viewer_url;
+  EXPECT_TRUE(result->viewer_url.ends_with("/web/Ma%20visite%20%C3%A9t%C3%A9%20%231/index.html")) << result->viewer_url;
   EXPECT_TRUE(result->viewer_url.starts_with("http://127.0.0.1:80/orbelune-"));
 
   for (const auto& f : folders()) std::filesystem::remove_all(f);
@@ -227,9 +257,26 @@ TEST(OpenTourResult, SerialisesCompactWithEscapes) {
             "\"extraction_folder\":\"/tmp/q\\\"uo\\\\te\\t\\n\\r\\b\\f\\u0001/x\",\"project_name\":\"\"}");
 }
 
-TEST(OpenTourResult, ViewerUrlIsNotEscaped) {
-  EXPECT_EQ(format_viewer_url(65535, "orbelune-1/web/a b%20#?/index.html"),
-            "http://127.0.0.1:65535/orbelune-1/web/a b%20#?/index.html");
+TEST(ViewerUrl, EncodesEachComponentAsAPathSegment) {
+  const struct {
+    const char* relative;
+    const char* path;  // what follows "http://127.0.0.1:65535/"
+  } cases[] = {
+      {"orbelune-1/web/tour/index.html", "orbelune-1/web/tour/index.html"},
+      {"orbelune-1/web/a#b/index.html", "orbelune-1/web/a%23b/index.html"},
+      {"orbelune-1/web/a?b/index.html", "orbelune-1/web/a%3Fb/index.html"},
+      {"orbelune-1/web/p%41/index.html", "orbelune-1/web/p%2541/index.html"},
+      {"orbelune-1/web/sp ace/index.html", "orbelune-1/web/sp%20ace/index.html"},
+      {"orbelune-1/web/visite \xC3\xA9t\xC3\xA9/index.html", "orbelune-1/web/visite%20%C3%A9t%C3%A9/index.html"},
+      {"orbelune-1/web/-._~!$&'()*+,;=:@/index.html", "orbelune-1/web/-._~!$&'()*+,;=:@/index.html"},
+      {"orbelune-1/web/\"<>[]\\^`{|}\x01\x7F/index.html",
+       "orbelune-1/web/%22%3C%3E%5B%5D%5C%5E%60%7B%7C%7D%01%7F/index.html"},
+      {"orbelune-1/web//index.html", "orbelune-1/web//index.html"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_viewer_url(65535, c.relative), std::string("http://127.0.0.1:65535/") + c.path) << c.relative;
+  }
+  EXPECT_EQ(format_viewer_url(0, "a"), "http://127.0.0.1:0/a");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "package/host_style.h"
 #include "package/project_name.h"
 #include "package/viewer_index.h"
+#include "support/small_tmpfs.h"
 #include "support/stored_zip.h"
 
 namespace orbelune {
@@ -132,6 +134,12 @@ TEST(HostStyle, InsertsOnceBeforeTheFirstLowerCaseHeadEnd) {
   EXPECT_EQ(with_host_style("x").size(), 1u + 102u);
 }
 
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
 // Old modification time on the page: any write would move it.
 void age(const std::filesystem::path& page) {
   std::filesystem::last_write_time(page, std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
@@ -141,9 +149,12 @@ TEST(HostStyle, RewritesThePageFileOnce) {
   TempFolder folder;
   const auto page = folder.path() / "index.html";
   write_file(page, "<head></head>");
+  std::filesystem::permissions(page, std::filesystem::perms(0640));
   ASSERT_TRUE(inject_host_style(page));
   const std::string once = read_file(page);
   EXPECT_EQ(once, "<head>  " + std::string(kBlock) + "\n</head>");
+  EXPECT_EQ(std::filesystem::status(page).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"index.html"}) << "no file besides the page";
   age(page);
   const auto before = std::filesystem::last_write_time(page);
   ASSERT_TRUE(inject_host_style(page));
@@ -161,6 +172,24 @@ TEST(HostStyle, LeavesAPageThatIsNotUtf8Untouched) {
   EXPECT_FALSE(inject_host_style(page));
   EXPECT_EQ(read_file(page), latin1);
   EXPECT_EQ(std::filesystem::last_write_time(page), before);
+}
+
+// A page that grows past the one block left on a full disk: the patch fails as a whole, and the
+// page stays as it was, with no new file beside it.
+TEST(HostStyle, FullDiskLeavesThePageWhole) {
+  const testing::SmallTmpfs disk(4096);
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  const auto page = disk.path() / "index.html";
+  const std::string original = "<html><head></head><body>" + std::string(3999, 'x') + "</body></html>";
+  ASSERT_EQ(original.size(), 4038u);
+  write_file(page, original);
+  const auto patched = inject_host_style(page);
+  ASSERT_FALSE(patched);
+  EXPECT_EQ(patched.error(), "No space left on device (os error 28)");
+  const std::string after = read_file(page);
+  EXPECT_EQ(after.size(), original.size());
+  EXPECT_TRUE(after == original) << "the page is not the one it was";
+  EXPECT_EQ(files_in(disk.path()), std::vector<std::string>{"index.html"});
 }
 
 TEST(HostStyle, MissingPageIsAnError) {

@@ -24,7 +24,7 @@ ReadResult read_archive(const fs::path& path) {
   ReadResult result;
   auto file = ArchiveFile::open(path);
   if (!file) {
-    result.error = file.error().message();
+    result.error = archive_error_text(file.error());
     return result;
   }
   auto archive = open_archive(std::move(*file));

@@ -2,6 +2,7 @@
 #include "package/extract_package.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/small_tmpfs.h"
+#include "support/stored_zip.h"
 #include "zip_test_support.h"
 
 namespace orbelune {
@@ -140,10 +143,27 @@ INSTANTIATE_TEST_SUITE_P(Archives, ExtractFailure, ::testing::ValuesIn(failure_c
   return name;
 });
 
-TEST(ExtractPackage, PackageThatCannotBeOpenedGivesTheSystemError) {
+// Only a regular file is read as a package; anything else is refused at once, before any wait
+// and before anything is written.
+TEST(ExtractPackage, PackageThatIsNoRegularFileIsRefusedAtOnce) {
   Extraction extraction;
-  EXPECT_EQ(extraction.run(extraction.root.path() / "missing.orbelune"), os_text(ENOENT));
-  EXPECT_EQ(extraction.run(extraction.root.path()), os_text(EISDIR));
+  const fs::path pipe = extraction.root.path() / "pipe.orbelune";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    fs::path package;
+    std::string want_error;
+  } cases[] = {
+      {extraction.root.path() / "missing.orbelune", os_text(ENOENT)},
+      {extraction.root.path(), os_text(EISDIR)},
+      {pipe, "not a regular file"},  // no writer ever comes: a blocking open would wait for good
+      {"/dev/null", "not a regular file"},
+  };
+  ::alarm(10);  // a hang ends the test program instead of stalling the run
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.package);
+    EXPECT_EQ(extraction.run(c.package), c.want_error);
+  }
+  ::alarm(0);
   EXPECT_EQ(extraction.tree(), Tree{});
 }
 
@@ -158,6 +178,41 @@ TEST(ExtractPackage, WriteFailureGivesTheSystemError) {
   Extraction extraction;
   fs::create_symlink("/dev/full", extraction.folder / "dup.txt");
   EXPECT_EQ(extraction.run(fixture("duplicate.zip")), os_text(ENOSPC));
+}
+
+// The recorded sizes bound what extraction writes, so a package that cannot fit fails before its
+// first write instead of filling the file system; one that fits to the byte is still extracted.
+TEST(ExtractPackage, PackageLargerThanTheFreeSpaceFailsBeforeWriting) {
+  constexpr std::size_t disk_size = 2 * 1024 * 1024;
+  const struct {
+    const char* label;
+    std::optional<std::size_t> stored_size;  // nothing: the fixture below
+    std::string want_error;
+  } cases[] = {
+      {"exactly the free space", disk_size, ""},
+      {"one byte more", disk_size + 1, os_text(ENOSPC)},
+      {"128 MiB of zeros in a small package", std::nullopt, os_text(ENOSPC)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const testing::SmallTmpfs disk(disk_size);
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    TempDir packages;
+    fs::path package = fixture("large_zeros.zip");
+    if (c.stored_size) {
+      package = packages.path() / "big.orbelune";
+      write_file(package, testing::stored_zip({{"big.bin", std::string(*c.stored_size, 'x')}}));
+    }
+    const fs::path folder = disk.path() / "orbelune-test";
+    fs::create_directory(folder);
+    const auto extracted = extract_package(package, folder);
+    EXPECT_EQ(extracted ? std::string() : extracted.error(), c.want_error);
+    if (c.want_error.empty()) {
+      EXPECT_EQ(fs::file_size(folder / "big.bin"), *c.stored_size);
+    } else {
+      EXPECT_TRUE(fs::is_empty(folder));
+    }
+  }
 }
 
 long peak_resident_kib() {
