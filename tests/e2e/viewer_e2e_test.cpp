@@ -6,7 +6,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "child_process.h"
 #include "drag_source.h"
 #include "main_loop.h"
+#include "page_reports.h"
 #include "screen.h"
 #include "x_display.h"
 
@@ -90,6 +94,58 @@ void write_package_without_web(const fs::path& path) {
   const fs::path py = path.parent_path() / "no-web.py";
   std::ofstream(py) << script;
   ASSERT_EQ(std::system((std::string(E2E_PYTHON) + " " + py.string() + " '" + path.string() + "'").c_str()), 0);
+}
+
+// What the video page last said of one clip (see tests/e2e/make-video-tour.py), and how far
+// the clip got.
+struct ClipState {
+  int reports = 0;
+  double furthest = 0;
+  int error = 0;
+  int ready = 0;
+  bool paused = true;
+  std::string message;
+};
+
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i] == '+' ? ' ' : text[i];
+    }
+  }
+  return out;
+}
+
+// Reports are "/<clip>?t=1.25&error=0&ready=4&paused=0&message=".
+std::map<std::string, ClipState> clip_states(const std::vector<std::string>& targets) {
+  std::map<std::string, ClipState> states;
+  static const std::regex report(R"(/(\w+)\?t=([0-9.]+)&error=(\d+)&ready=(\d+)&paused=([01])&message=(.*))");
+  for (const auto& target : targets) {
+    std::smatch match;
+    if (!std::regex_match(target, match, report)) continue;
+    ClipState& state = states[match[1]];
+    ++state.reports;
+    state.furthest = std::max(state.furthest, std::stod(match[2]));
+    state.error = std::stoi(match[3]);
+    state.ready = std::stoi(match[4]);
+    state.paused = match[5] == "1";
+    state.message = percent_decoded(match[6]);
+  }
+  return states;
+}
+
+std::string describe(const ClipState& state) {
+  static const char* const errors[] = {"none", "MEDIA_ERR_ABORTED", "MEDIA_ERR_NETWORK", "MEDIA_ERR_DECODE",
+                                       "MEDIA_ERR_SRC_NOT_SUPPORTED"};
+  std::ostringstream text;
+  text << state.reports << " reports, played up to " << state.furthest << " s, media error " << state.error << " ("
+       << (state.error >= 0 && state.error <= 4 ? errors[state.error] : "?") << ") \"" << state.message
+       << "\", readyState " << state.ready << (state.paused ? ", paused" : ", playing");
+  return text.str();
 }
 
 class ViewerEndToEnd : public ::testing::Test {
@@ -387,6 +443,54 @@ TEST_F(ViewerEndToEnd, DroppingSeveralFilesOpensTheOnePackageWrittenInCapitals) 
   const Shot tour = wait_for_tour();
   EXPECT_TRUE(tour_shown(tour));
   EXPECT_EQ(extraction_folders().size(), 1u);
+}
+
+struct TourClip {
+  const char* id;     // the <video> element's, as the page reports it
+  const char* what;
+  Box box;            // where the page lays it out
+};
+
+TEST_F(ViewerEndToEnd, TourVideosInH264AndWebMPlayInTheWindow) {
+  PageReports reports;
+  ASSERT_NE(reports.port(), 0);
+  const fs::path package = m_files / "videos.orbelune";
+  ASSERT_EQ(std::system((std::string(E2E_PYTHON) + " " + E2E_VIDEO_SCRIPT + " " + E2E_FFMPEG + " '" +
+                         package.string() + "' " + std::to_string(reports.port())).c_str()), 0);
+  const std::vector<TourClip> clips = {
+      {"mp4", "H.264 with AAC in MP4", {40, 180, 480, 360}},
+      {"webm", "VP9 with Opus in WebM", {580, 180, 480, 360}},
+  };
+  ASSERT_NO_FATAL_FAILURE(start_viewer());
+  ASSERT_NO_FATAL_FAILURE(drop({package.string()}));
+
+  // Each clip plays two seconds, or stops at a media error, which no waiting mends.
+  std::map<std::string, ClipState> states;
+  const auto settled = [&] {
+    return std::ranges::all_of(clips, [&](const TourClip& clip) {
+      const ClipState& state = states[clip.id];
+      return state.error != 0 || state.furthest >= 2.0;
+    });
+  };
+  for (auto deadline = std::chrono::steady_clock::now() + 45s;
+       !settled() && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(250ms);
+    states = clip_states(reports.targets());
+  }
+  for (const auto& clip : clips) {
+    const ClipState& state = states[clip.id];
+    EXPECT_TRUE(state.error == 0 && state.furthest >= 2.0) << clip.what << " did not play: " << describe(state);
+  }
+
+  // And the window shows it: the clips' moving pictures change their boxes from one shot to the next.
+  const Shot before = capture_window(m_window);
+  std::this_thread::sleep_for(600ms);
+  const Shot after = capture_window(m_window);
+  save_shot(after, "videos.png");
+  for (const auto& clip : clips) {
+    EXPECT_GT(after.differing(before, clip.box), clip.box.width * clip.box.height / 10) << clip.what << " stands still";
+  }
+  if (HasFailure()) std::cerr << m_viewer->stderr_text();
 }
 
 }  // namespace
