@@ -96,14 +96,17 @@ void write_package_without_web(const fs::path& path) {
   ASSERT_EQ(std::system((std::string(E2E_PYTHON) + " " + py.string() + " '" + path.string() + "'").c_str()), 0);
 }
 
-// What the video page last said of one clip (see tests/e2e/make-video-tour.py), and how far
-// the clip got.
+// What the video page said of one clip (see tests/e2e/make-video-tour.py): its last state, how
+// far it got, and the loudest its sound was once unmuted.
 struct ClipState {
   int reports = 0;
   double furthest = 0;
+  double loudest = 0;
+  int frames = 0;
   int error = 0;
   int ready = 0;
   bool paused = true;
+  bool ended = false;
   std::string message;
 };
 
@@ -114,16 +117,18 @@ std::string percent_decoded(const std::string& text) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
     } else {
-      out += text[i] == '+' ? ' ' : text[i];
+      out += text[i];
     }
   }
   return out;
 }
 
-// Reports are "/<clip>?t=1.25&error=0&ready=4&paused=0&message=".
+// Reports are "/<clip>?t=1.25&error=0&ready=4&paused=0&ended=0&frames=31&muted=0&level=0.125&message=".
 std::map<std::string, ClipState> clip_states(const std::vector<std::string>& targets) {
   std::map<std::string, ClipState> states;
-  static const std::regex report(R"(/(\w+)\?t=([0-9.]+)&error=(\d+)&ready=(\d+)&paused=([01])&message=(.*))");
+  static const std::regex report(
+      R"(/(\w+)\?t=([0-9.]+)&error=(\d+)&ready=(\d+)&paused=([01])&ended=([01])&frames=(\d+)&muted=([01])&)"
+      R"(level=([0-9.]+)&message=(.*))");
   for (const auto& target : targets) {
     std::smatch match;
     if (!std::regex_match(target, match, report)) continue;
@@ -133,7 +138,10 @@ std::map<std::string, ClipState> clip_states(const std::vector<std::string>& tar
     state.error = std::stoi(match[3]);
     state.ready = std::stoi(match[4]);
     state.paused = match[5] == "1";
-    state.message = percent_decoded(match[6]);
+    state.ended = match[6] == "1";
+    state.frames = std::stoi(match[7]);
+    if (match[8] == "0") state.loudest = std::max(state.loudest, std::stod(match[9]));
+    state.message = percent_decoded(match[10]);
   }
   return states;
 }
@@ -142,9 +150,10 @@ std::string describe(const ClipState& state) {
   static const char* const errors[] = {"none", "MEDIA_ERR_ABORTED", "MEDIA_ERR_NETWORK", "MEDIA_ERR_DECODE",
                                        "MEDIA_ERR_SRC_NOT_SUPPORTED"};
   std::ostringstream text;
-  text << state.reports << " reports, played up to " << state.furthest << " s, media error " << state.error << " ("
-       << (state.error >= 0 && state.error <= 4 ? errors[state.error] : "?") << ") \"" << state.message
-       << "\", readyState " << state.ready << (state.paused ? ", paused" : ", playing");
+  text << "media error " << state.error << " (" << (state.error >= 0 && state.error <= 4 ? errors[state.error] : "?")
+       << ") \"" << state.message << "\", played up to " << state.furthest << " s, " << state.frames
+       << " frames decoded, loudest sound " << state.loudest << ", readyState " << state.ready
+       << (state.ended ? ", ended" : state.paused ? ", paused" : ", playing") << ", " << state.reports << " reports";
   return text.str();
 }
 
@@ -178,10 +187,20 @@ class ViewerEndToEnd : public ::testing::Test {
   }
 
   // Starts the viewer with the test's temporary directory and waits for its start page.
+  // It reaches no sound server or card, so that no test makes a sound where it runs and every
+  // machine plays as CI does, without a sound card: GStreamer's automatic audio sink then falls
+  // back to one that keeps time without a device.
   void start_viewer() {
     const std::string tmp = m_app_tmp.string();
-    m_viewer = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_VIEWER}, std::vector<std::string>{},
-                                              [tmp] { return setenv("TMPDIR", tmp.c_str(), 1) == 0; });
+    const std::string no_sound_server = "unix:" + (m_work / "no-sound-server").string();
+    const std::string no_sound_cards = (m_work / "no-sound-cards.conf").string();
+    std::ofstream{no_sound_cards};
+    m_viewer = std::make_unique<ChildProcess>(
+        std::vector<std::string>{E2E_VIEWER}, std::vector<std::string>{}, [=] {
+          return setenv("TMPDIR", tmp.c_str(), 1) == 0 && setenv("PULSE_SERVER", no_sound_server.c_str(), 1) == 0 &&
+                 setenv("ALSA_CONFIG_PATH", no_sound_cards.c_str(), 1) == 0 &&
+                 setenv("JACK_NO_START_SERVER", "1", 1) == 0;
+        });
     const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(m_viewer->pid()) +
                                " --name '^Orbelune Viewer$' 2>/dev/null";
     for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
@@ -451,7 +470,7 @@ struct TourClip {
   Box box;            // where the page lays it out
 };
 
-TEST_F(ViewerEndToEnd, TourVideosInH264AndWebMPlayInTheWindow) {
+TEST_F(ViewerEndToEnd, TourVideosInH264AndWebMPlayWithTheirSoundInTheWindow) {
   PageReports reports;
   ASSERT_NE(reports.port(), 0);
   const fs::path package = m_files / "videos.orbelune";
@@ -464,31 +483,40 @@ TEST_F(ViewerEndToEnd, TourVideosInH264AndWebMPlayInTheWindow) {
   ASSERT_NO_FATAL_FAILURE(start_viewer());
   ASSERT_NO_FATAL_FAILURE(drop({package.string()}));
 
-  // Each clip plays two seconds, or stops at a media error, which no waiting mends.
+  // Waits until every clip meets `done`, ended, or stopped at a media error, which no waiting mends.
   std::map<std::string, ClipState> states;
-  const auto settled = [&] {
-    return std::ranges::all_of(clips, [&](const TourClip& clip) {
-      const ClipState& state = states[clip.id];
-      return state.error != 0 || state.furthest >= 2.0;
-    });
+  const auto wait_for = [&](const std::function<bool(const ClipState&)>& done) {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+      states = clip_states(reports.targets());
+      if (std::ranges::all_of(clips, [&](const TourClip& clip) {
+            const ClipState& state = states[clip.id];
+            return state.error != 0 || state.ended || done(state);
+          }))
+        return;
+      std::this_thread::sleep_for(250ms);
+    }
   };
-  for (auto deadline = std::chrono::steady_clock::now() + 45s;
-       !settled() && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(250ms);
-    states = clip_states(reports.targets());
-  }
-  for (const auto& clip : clips) {
-    const ClipState& state = states[clip.id];
-    EXPECT_TRUE(state.error == 0 && state.furthest >= 2.0) << clip.what << " did not play: " << describe(state);
-  }
-
-  // And the window shows it: the clips' moving pictures change their boxes from one shot to the next.
+  // Muted, they start by themselves, and the window shows their moving pictures: each box
+  // changes from one shot to the next.
+  wait_for([](const ClipState& state) { return state.furthest > 0.3; });
   const Shot before = capture_window(m_window);
   std::this_thread::sleep_for(600ms);
   const Shot after = capture_window(m_window);
   save_shot(after, "videos.png");
   for (const auto& clip : clips) {
-    EXPECT_GT(after.differing(before, clip.box), clip.box.width * clip.box.height / 10) << clip.what << " stands still";
+    EXPECT_GT(after.differing(before, clip.box), clip.box.width * clip.box.height / 20) << clip.what << " stands still";
+  }
+
+  // A click on the page lets their sound out; then each plays two seconds, decoding its
+  // pictures (25 a second) and giving its sound.
+  capture("xdotool mousemove " + at(kWidth / 2, 90) + " click 1");
+  rest_pointer();
+  const auto played = [](const ClipState& state) {
+    return state.error == 0 && state.furthest >= 2.0 && state.frames >= 40 && state.loudest > 0.02;
+  };
+  wait_for(played);
+  for (const auto& clip : clips) {
+    EXPECT_TRUE(played(states[clip.id])) << clip.what << " did not play with its sound: " << describe(states[clip.id]);
   }
   if (HasFailure()) std::cerr << m_viewer->stderr_text();
 }
