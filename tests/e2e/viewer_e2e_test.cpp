@@ -6,7 +6,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "child_process.h"
 #include "drag_source.h"
 #include "main_loop.h"
+#include "page_reports.h"
 #include "screen.h"
 #include "x_display.h"
 
@@ -92,6 +96,67 @@ void write_package_without_web(const fs::path& path) {
   ASSERT_EQ(std::system((std::string(E2E_PYTHON) + " " + py.string() + " '" + path.string() + "'").c_str()), 0);
 }
 
+// What the video page said of one clip (see tests/e2e/make-video-tour.py): its last state, how
+// far it got, and the loudest its sound was once unmuted.
+struct ClipState {
+  int reports = 0;
+  double furthest = 0;
+  double loudest = 0;
+  int frames = 0;
+  int error = 0;
+  int ready = 0;
+  bool paused = true;
+  bool ended = false;
+  std::string message;
+};
+
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Reports are "/<clip>?t=1.25&error=0&ready=4&paused=0&ended=0&frames=31&muted=0&level=0.125&message=".
+std::map<std::string, ClipState> clip_states(const std::vector<std::string>& targets) {
+  std::map<std::string, ClipState> states;
+  static const std::regex report(
+      R"(/(\w+)\?t=([0-9.]+)&error=(\d+)&ready=(\d+)&paused=([01])&ended=([01])&frames=(\d+)&muted=([01])&)"
+      R"(level=([0-9.]+)&message=(.*))");
+  for (const auto& target : targets) {
+    std::smatch match;
+    if (!std::regex_match(target, match, report)) continue;
+    ClipState& state = states[match[1]];
+    ++state.reports;
+    state.furthest = std::max(state.furthest, std::stod(match[2]));
+    state.error = std::stoi(match[3]);
+    state.ready = std::stoi(match[4]);
+    state.paused = match[5] == "1";
+    state.ended = match[6] == "1";
+    state.frames = std::stoi(match[7]);
+    if (match[8] == "0") state.loudest = std::max(state.loudest, std::stod(match[9]));
+    state.message = percent_decoded(match[10]);
+  }
+  return states;
+}
+
+std::string describe(const ClipState& state) {
+  static const char* const errors[] = {"none", "MEDIA_ERR_ABORTED", "MEDIA_ERR_NETWORK", "MEDIA_ERR_DECODE",
+                                       "MEDIA_ERR_SRC_NOT_SUPPORTED"};
+  std::ostringstream text;
+  text << "media error " << state.error << " (" << (state.error >= 0 && state.error <= 4 ? errors[state.error] : "?")
+       << ") \"" << state.message << "\", played up to " << state.furthest << " s, " << state.frames
+       << " frames decoded, loudest sound " << state.loudest << ", readyState " << state.ready
+       << (state.ended ? ", ended" : state.paused ? ", paused" : ", playing") << ", " << state.reports << " reports";
+  return text.str();
+}
+
 class ViewerEndToEnd : public ::testing::Test {
  protected:
   // One X server per program, as GTK (for the drag sources) stays on the display it first
@@ -122,10 +187,20 @@ class ViewerEndToEnd : public ::testing::Test {
   }
 
   // Starts the viewer with the test's temporary directory and waits for its start page.
+  // It reaches no sound server or card, so that no test makes a sound where it runs and every
+  // machine plays as CI does, without a sound card: GStreamer's automatic audio sink then falls
+  // back to one that keeps time without a device.
   void start_viewer() {
     const std::string tmp = m_app_tmp.string();
-    m_viewer = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_VIEWER}, std::vector<std::string>{},
-                                              [tmp] { return setenv("TMPDIR", tmp.c_str(), 1) == 0; });
+    const std::string no_sound_server = "unix:" + (m_work / "no-sound-server").string();
+    const std::string no_sound_cards = (m_work / "no-sound-cards.conf").string();
+    std::ofstream{no_sound_cards};
+    m_viewer = std::make_unique<ChildProcess>(
+        std::vector<std::string>{E2E_VIEWER}, std::vector<std::string>{}, [=] {
+          return setenv("TMPDIR", tmp.c_str(), 1) == 0 && setenv("PULSE_SERVER", no_sound_server.c_str(), 1) == 0 &&
+                 setenv("ALSA_CONFIG_PATH", no_sound_cards.c_str(), 1) == 0 &&
+                 setenv("JACK_NO_START_SERVER", "1", 1) == 0;
+        });
     const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(m_viewer->pid()) +
                                " --name '^Orbelune Viewer$' 2>/dev/null";
     for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
@@ -387,6 +462,63 @@ TEST_F(ViewerEndToEnd, DroppingSeveralFilesOpensTheOnePackageWrittenInCapitals) 
   const Shot tour = wait_for_tour();
   EXPECT_TRUE(tour_shown(tour));
   EXPECT_EQ(extraction_folders().size(), 1u);
+}
+
+struct TourClip {
+  const char* id;     // the <video> element's, as the page reports it
+  const char* what;
+  Box box;            // where the page lays it out
+};
+
+TEST_F(ViewerEndToEnd, TourVideosInH264AndWebMPlayWithTheirSoundInTheWindow) {
+  PageReports reports;
+  ASSERT_NE(reports.port(), 0);
+  const fs::path package = m_files / "videos.orbelune";
+  ASSERT_EQ(std::system((std::string(E2E_PYTHON) + " " + E2E_VIDEO_SCRIPT + " " + E2E_FFMPEG + " '" +
+                         package.string() + "' " + std::to_string(reports.port())).c_str()), 0);
+  const std::vector<TourClip> clips = {
+      {"mp4", "H.264 with AAC in MP4", {40, 180, 480, 360}},
+      {"webm", "VP9 with Opus in WebM", {580, 180, 480, 360}},
+  };
+  ASSERT_NO_FATAL_FAILURE(start_viewer());
+  ASSERT_NO_FATAL_FAILURE(drop({package.string()}));
+
+  // Waits until every clip meets `done`, ended, or stopped at a media error, which no waiting mends.
+  std::map<std::string, ClipState> states;
+  const auto wait_for = [&](const std::function<bool(const ClipState&)>& done) {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+      states = clip_states(reports.targets());
+      if (std::ranges::all_of(clips, [&](const TourClip& clip) {
+            const ClipState& state = states[clip.id];
+            return state.error != 0 || state.ended || done(state);
+          }))
+        return;
+      std::this_thread::sleep_for(250ms);
+    }
+  };
+  // Muted, they start by themselves, and the window shows their moving pictures: each box
+  // changes from one shot to the next.
+  wait_for([](const ClipState& state) { return state.furthest > 0.3; });
+  const Shot before = capture_window(m_window);
+  std::this_thread::sleep_for(600ms);
+  const Shot after = capture_window(m_window);
+  save_shot(after, "videos.png");
+  for (const auto& clip : clips) {
+    EXPECT_GT(after.differing(before, clip.box), clip.box.width * clip.box.height / 20) << clip.what << " stands still";
+  }
+
+  // A click on the page lets their sound out; then each plays two seconds, decoding its
+  // pictures (25 a second) and giving its sound.
+  capture("xdotool mousemove " + at(kWidth / 2, 90) + " click 1");
+  rest_pointer();
+  const auto played = [](const ClipState& state) {
+    return state.error == 0 && state.furthest >= 2.0 && state.frames >= 40 && state.loudest > 0.02;
+  };
+  wait_for(played);
+  for (const auto& clip : clips) {
+    EXPECT_TRUE(played(states[clip.id])) << clip.what << " did not play with its sound: " << describe(states[clip.id]);
+  }
+  if (HasFailure()) std::cerr << m_viewer->stderr_text();
 }
 
 }  // namespace
