@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "config/app_origin.h"
 #include "config/capability_set.h"
 #include "config/permission_catalogue.h"
 
@@ -29,14 +30,15 @@ std::expected<AppContext, ContextError> try_build_app_context(EmbeddedFileTable 
   auto version = parse_version(settings.version_text);
   if (!version) return std::unexpected(ContextError{"invalid built-in version", version.error()});
   ProductInfo product_info = make_product_info(settings, std::move(*version));
-  PermissionCatalogue catalogue = build_permission_catalogue();
+  webhost::PermissionCatalogue catalogue = build_permission_catalogue();
   auto capabilities = build_capability_set();
   if (!capabilities) return std::unexpected(ContextError{"invalid window pattern", capabilities.error()});
-  AccessTable access_table = build_access_table(std::move(catalogue), std::move(*capabilities));
+  webhost::AccessTable access_table = webhost::build_access_table(std::move(catalogue), std::move(*capabilities));
   return AppContext{
       .settings = std::move(settings),
       .product_info = std::move(product_info),
       .file_table = std::move(file_table),
+      .app_origin = {.scheme = std::string(kAppScheme), .host = std::string(kAppHost)},
       .window_icon = window_icon(),
       .access_table = std::move(access_table),
       .bridge_scripts = embedded_bridge_scripts(),

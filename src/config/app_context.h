@@ -5,12 +5,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/access_table.h"
 #include "config/app_settings.h"
 #include "config/bridge_scripts.h"
 #include "config/embedded_file_table.h"
 #include "config/product_info.h"
 #include "config/window_icon.h"
+#include "webhost/model/access_table.h"
+#include "webhost/model/app_origin.h"
 
 namespace orbelune::config {
 
@@ -18,8 +19,9 @@ struct AppContext {
   AppSettings settings;
   ProductInfo product_info;
   EmbeddedFileTable file_table;
+  webhost::AppOrigin app_origin;   // where the host serves the file table
   WindowIcon window_icon;
-  AccessTable access_table;
+  webhost::AccessTable access_table;
   BridgeScripts bridge_scripts;
 };
 

@@ -13,6 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace orbelune::config;
+using namespace orbelune::webhost;
 
 template <typename Value>
 Json optional_value(const std::optional<Value>& value) {

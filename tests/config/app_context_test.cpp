@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "config/permission_catalogue.h"
+
 namespace orbelune::config {
 namespace {
+
+using namespace webhost;
 
 std::optional<std::string> read_source(std::string_view relative) {
   std::ifstream stream(std::filesystem::path(ORBELUNE_SOURCE_DIR) / relative, std::ios::binary);
