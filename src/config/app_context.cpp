@@ -5,10 +5,20 @@
 #include <utility>
 
 #include "config/app_origin.h"
+#include "config/app_settings.h"
+#include "config/bridge_scripts.h"
 #include "config/capability_set.h"
 #include "config/permission_catalogue.h"
+#include "config/window_icon.h"
 
 namespace orbelune::config {
+
+using webhost::AppContext;
+using webhost::AppSettings;
+using webhost::EmbeddedFileTable;
+using webhost::ProductInfo;
+using webhost::SemanticVersion;
+
 namespace {
 
 ProductInfo make_product_info(const AppSettings& settings, SemanticVersion version) {
@@ -27,7 +37,7 @@ std::expected<AppContext, ContextError> try_build_app_context(EmbeddedFileTable 
   AppSettings settings = make_app_settings();
   EmbeddedFileTable file_table = std::move(table);
   file_table.set_up();
-  auto version = parse_version(settings.version_text);
+  auto version = webhost::parse_version(settings.version_text);
   if (!version) return std::unexpected(ContextError{"invalid built-in version", version.error()});
   ProductInfo product_info = make_product_info(settings, std::move(*version));
   webhost::PermissionCatalogue catalogue = build_permission_catalogue();

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "config/app_context.h"
+#include "config/embedded_start_page.h"
 #include "webhost/model/access_check.h"
 
 namespace orbelune::testtool {

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "config/app_context.h"
+#include "config/embedded_start_page.h"
 
 namespace orbelune::testtool {
 namespace {
