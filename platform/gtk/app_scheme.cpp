@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "config/app_origin.h"
 #include "gtk/content_type.h"
 #include "gtk/glib_ptr.h"
 
@@ -17,17 +16,17 @@ void finish_not_found(WebKitURISchemeRequest* request, const char* uri) {
 
 // Runs on the main thread for each request of the scheme.
 void serve(WebKitURISchemeRequest* request, gpointer data) noexcept {
-  const auto& files = *static_cast<const config::EmbeddedFileTable*>(data);
+  const auto& app = *static_cast<const webhost::AppContext*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  // Only orbelune://localhost is the application's origin; another host under the scheme has no files.
+  // Only the application's host is its origin; another host under the scheme has no files.
   if (auto* parsed = webkit_security_origin_new_for_uri(uri)) {
     const char* host = webkit_security_origin_get_host(parsed);
-    const bool ours = host && config::kAppHost == host;
+    const bool ours = host && app.app_origin.host == host;
     webkit_security_origin_unref(parsed);
     if (!ours) return finish_not_found(request, uri);
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
-  std::optional<std::vector<std::uint8_t>> body = path ? files.get_file(path) : std::nullopt;
+  std::optional<std::vector<std::uint8_t>> body = path ? app.file_table.get_file(path) : std::nullopt;
   if (!body) return finish_not_found(request, uri);
 
   const auto size = static_cast<gint64>(body->size());
@@ -45,10 +44,10 @@ void serve(WebKitURISchemeRequest* request, gpointer data) noexcept {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, const config::EmbeddedFileTable& files) {
-  const std::string scheme(config::kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
-                                         const_cast<config::EmbeddedFileTable*>(&files), nullptr);
+void register_app_scheme(WebKitWebContext* context, const webhost::AppContext& app) {
+  const std::string& scheme = app.app_origin.scheme;
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, const_cast<webhost::AppContext*>(&app),
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -1,13 +1,14 @@
 #pragma once
-// The application's own origin: serves the embedded start page under orbelune://localhost/.
+// The application's own origin: serves the embedded pages under the application's scheme and host.
 #include <webkit2/webkit2.h>
 
-#include "config/embedded_file_table.h"
+#include "webhost/model/app_context.h"
 
 namespace orbelune::gtk {
 
-// Registers the scheme on the context, as a secure and CORS-enabled one, so that the start page
-// is a secure context and may fetch its own files. `files` must outlive the context.
-void register_app_scheme(WebKitWebContext* context, const config::EmbeddedFileTable& files);
+// Registers the scheme of `app.app_origin` on the context, as a secure and CORS-enabled one, so
+// that the start page is a secure context and may fetch its own files of `app.file_table`.
+// `app` must outlive the context.
+void register_app_scheme(WebKitWebContext* context, const webhost::AppContext& app);
 
 }  // namespace orbelune::gtk

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "config/app_origin.h"
 #include "gtk/caller_check.h"
 #include "gtk/page_channel.h"
 
@@ -13,7 +12,7 @@ namespace {
 
 int pixels(double logical) { return static_cast<int>(std::lround(logical)); }
 
-void apply_geometry(GtkWindow* window, const config::WindowSettings& settings) {
+void apply_geometry(GtkWindow* window, const webhost::WindowSettings& settings) {
   gtk_window_set_default_size(window, pixels(settings.width), pixels(settings.height));
   GdkGeometry geometry{};
   int hints = 0;
@@ -35,7 +34,7 @@ void apply_geometry(GtkWindow* window, const config::WindowSettings& settings) {
   }
 }
 
-void apply_window_options(GtkWindow* window, const config::WindowSettings& settings) {
+void apply_window_options(GtkWindow* window, const webhost::WindowSettings& settings) {
   gtk_window_set_title(window, settings.title.c_str());
   gtk_window_set_resizable(window, settings.resizable);
   gtk_window_set_decorated(window, settings.decorations);
@@ -47,7 +46,7 @@ void apply_window_options(GtkWindow* window, const config::WindowSettings& setti
   if (settings.fullscreen) gtk_window_fullscreen(window);
 }
 
-void apply_icon(GtkWindow* window, const config::WindowIcon& icon) {
+void apply_icon(GtkWindow* window, const webhost::WindowIcon& icon) {
   const std::size_t expected = std::size_t{icon.width} * icon.height * 4;
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != expected) return;
   // The pixels stay in read-only data for the whole run, so the pixbuf borrows them.
@@ -90,17 +89,17 @@ void guarded(const char* what, F&& f) noexcept {
 
 }  // namespace
 
-std::string window_start_url(std::string_view url) {
+std::string window_start_url(const webhost::AppOrigin& origin, std::string_view url) {
   if (url.find("://") != std::string_view::npos) return std::string(url);
   while (url.starts_with('/')) url.remove_prefix(1);
-  return std::string(config::kAppOrigin) + "/" + std::string(url);
+  return origin.base() + "/" + std::string(url);
 }
 
-BrowserWindow::BrowserWindow(const config::WindowSettings& settings, WindowEvents events)
+BrowserWindow::BrowserWindow(const webhost::WindowSettings& settings, WindowEvents events)
     : m_label(settings.label), m_settings(settings), m_events(std::move(events)) {}
 
 std::expected<std::unique_ptr<BrowserWindow>, std::string> BrowserWindow::create(
-    WebKitWebContext* context, const config::WindowSettings& settings, const config::AppContext& app,
+    WebKitWebContext* context, const webhost::WindowSettings& settings, const webhost::AppContext& app,
     WindowEvents events) {
   std::unique_ptr<BrowserWindow> self(new BrowserWindow(settings, std::move(events)));
 
@@ -133,7 +132,7 @@ std::expected<std::unique_ptr<BrowserWindow>, std::string> BrowserWindow::create
   if (settings.dragDropEnabled) {
     self->m_drop_target = std::make_unique<FileDropTarget>(toplevel, view, self->m_events.drops);
   }
-  webkit_web_view_load_uri(self->m_view, window_start_url(settings.url).c_str());
+  webkit_web_view_load_uri(self->m_view, window_start_url(app.app_origin, settings.url).c_str());
   return self;
 }
 
@@ -149,7 +148,7 @@ BrowserWindow::~BrowserWindow() {
   }
 }
 
-void BrowserWindow::connect_page_channel(WebKitUserContentManager* content, const config::AppContext& app) {
+void BrowserWindow::connect_page_channel(WebKitUserContentManager* content, const webhost::AppContext& app) {
   // The channel comes before the bridge scripts, which build on it.
   add_script(content, page_world_script(), nullptr);
   add_script(content, host_world_script(), kHostWorld);

@@ -9,10 +9,10 @@
 
 #include <webkit2/webkit2.h>
 
-#include "config/app_context.h"
 #include "gtk/file_drop.h"
 #include "gtk/glib_ptr.h"
 #include "webhost/app.h"
+#include "webhost/model/app_context.h"
 
 namespace orbelune::gtk {
 
@@ -29,14 +29,14 @@ struct WindowEvents {
 
 // The address a window's `url` setting names: an absolute URL as it is, anything else a page of
 // the application's own origin ("index.html" gives "orbelune://localhost/index.html").
-std::string window_start_url(std::string_view url);
+std::string window_start_url(const webhost::AppOrigin& origin, std::string_view url);
 
 class BrowserWindow {
  public:
   // Makes the window and its web view and starts loading the page; the window is not shown yet.
   static std::expected<std::unique_ptr<BrowserWindow>, std::string> create(WebKitWebContext* context,
-                                                                           const config::WindowSettings& settings,
-                                                                           const config::AppContext& app,
+                                                                           const webhost::WindowSettings& settings,
+                                                                           const webhost::AppContext& app,
                                                                            WindowEvents events);
   ~BrowserWindow();
   BrowserWindow(const BrowserWindow&) = delete;
@@ -54,8 +54,8 @@ class BrowserWindow {
   void deliver(const std::string& text);
 
  private:
-  BrowserWindow(const config::WindowSettings& settings, WindowEvents events);
-  void connect_page_channel(WebKitUserContentManager* content, const config::AppContext& app);
+  BrowserWindow(const webhost::WindowSettings& settings, WindowEvents events);
+  void connect_page_channel(WebKitUserContentManager* content, const webhost::AppContext& app);
 
   static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer) noexcept;
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer) noexcept;
@@ -63,7 +63,7 @@ class BrowserWindow {
   static void on_destroy(GtkWidget*, gpointer) noexcept;
 
   std::string m_label;
-  config::WindowSettings m_settings;
+  webhost::WindowSettings m_settings;
   WindowEvents m_events;
   GObjectPtr<GtkWidget> m_window;                   // our reference; GTK holds its own until destroyed
   WebKitWebView* m_view = nullptr;                  // owned by the window

@@ -18,12 +18,12 @@ GtkBackend::~GtkBackend() {
 
 std::expected<void, std::string> GtkBackend::open_windows(std::function<void()> all_closed) {
   m_all_closed = std::move(all_closed);
-  const config::AppContext& context = m_app.context();
+  const webhost::AppContext& context = m_app.context();
   // The web view keeps its site data in folders named after the program (set before GTK
   // started); an incognito window keeps its own in memory instead.
   m_context = GObjectPtr<WebKitWebContext>(webkit_web_context_new());
   if (!m_context) return std::unexpected("the web context could not be created");
-  register_app_scheme(m_context.get(), context.file_table);
+  register_app_scheme(m_context.get(), context);
 
   for (const auto& settings : context.settings.windows) {
     auto window = BrowserWindow::create(m_context.get(), settings, context, events_for(settings.label));

@@ -20,7 +20,7 @@ void set_command_dispatcher(AppBuilder& builder, CommandDispatcher dispatcher) {
   builder.dispatcher = std::move(dispatcher);
 }
 
-std::expected<App, std::string> build_app(AppBuilder&& builder, config::AppContext context) {
+std::expected<App, std::string> build_app(AppBuilder&& builder, AppContext context) {
   auto state = std::make_shared<AppState>();
   state->context = std::move(context);
   state->dispatcher = std::move(builder.dispatcher);
@@ -72,7 +72,7 @@ App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
 App::~App() = default;
 
-const config::AppContext& App::context() const { return m_state->context; }
+const AppContext& App::context() const { return m_state->context; }
 
 void App::attach_backend(std::shared_ptr<WindowBackend> backend) { m_state->backend = std::move(backend); }
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/app_context.h"
 #include "webhost/command_call.h"
+#include "webhost/model/app_context.h"
 #include "webhost/module.h"
 #include "webhost/window_backend.h"
 
@@ -53,7 +53,7 @@ class App {
   App& operator=(App&&) noexcept;
   ~App();
 
-  const config::AppContext& context() const;
+  const AppContext& context() const;
 
   // Connects the window backend; must happen before the first call or event. The host keeps
   // only a weak reference for answers that come back after the App has gone.
@@ -86,6 +86,6 @@ class App {
 
 // Sets up every module with the context and makes the application. Errors: a module that
 // cannot be set up, named with its error.
-std::expected<App, std::string> build_app(AppBuilder&& builder, config::AppContext context);
+std::expected<App, std::string> build_app(AppBuilder&& builder, AppContext context);
 
 }  // namespace orbelune::webhost

@@ -8,16 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/app_context.h"
 #include "webhost/app.h"
 #include "webhost/event_hub.h"
+#include "webhost/model/app_context.h"
 #include "webhost/module.h"
 #include "webhost/window_backend.h"
 
 namespace orbelune::webhost {
 
 struct AppState {
-  config::AppContext context;
+  AppContext context;
   std::vector<std::unique_ptr<Module>> modules;
   CommandDispatcher dispatcher;
   std::shared_ptr<WindowBackend> backend;

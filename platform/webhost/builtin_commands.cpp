@@ -11,7 +11,7 @@
 namespace orbelune::webhost {
 namespace {
 
-std::string version_text(const config::SemanticVersion& version) {
+std::string version_text(const SemanticVersion& version) {
   std::string text =
       std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
   const auto append_all = [&](char lead, const std::vector<std::string>& parts) {

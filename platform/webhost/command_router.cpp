@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 
-#include "config/access_check.h"
 #include "webhost/app_state.h"
 #include "webhost/builtin_commands.h"
 #include "webhost/command_arguments.h"
+#include "webhost/model/access_check.h"
 
 namespace orbelune::webhost {
 namespace {
@@ -33,8 +33,8 @@ void route_module_call(AppState& state, CommandCall call) {
 }  // namespace
 
 void route_call(AppState& state, CommandCall call) {
-  const config::CallSite site{call.origin, call.window_label, call.webview_label};
-  if (auto access = config::check_access(state.context.access_table, call.name, site); !access) {
+  const CallSite site{call.origin, call.window_label, call.webview_label};
+  if (auto access = check_access(state.context.access_table, state.context.app_origin, call.name, site); !access) {
     return reject_message(call, access.error());
   }
   if (call.name.starts_with(kModulePrefix)) return route_module_call(state, std::move(call));

@@ -142,7 +142,7 @@ class FileSystemModule final : public Module {
  public:
   std::string_view name() const override { return "fs"; }
 
-  std::expected<void, std::string> set_up(const config::AppContext& context) override {
+  std::expected<void, std::string> set_up(const AppContext& context) override {
     return load_global_scope(context, name(), m_scope);
   }
 

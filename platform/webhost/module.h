@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/app_context.h"
 #include "webhost/command_call.h"
+#include "webhost/model/app_context.h"
 #include "webhost/window_backend.h"
 
 namespace orbelune::webhost {
@@ -13,7 +13,7 @@ namespace orbelune::webhost {
 // What a module may use while it handles a call.
 struct HostServices {
   WindowBackend& backend;
-  const config::AppContext& context;
+  const AppContext& context;
 };
 
 class Module {
@@ -23,7 +23,7 @@ class Module {
   virtual std::string_view name() const = 0;
 
   // Called once when the application is built; an error stops the build.
-  virtual std::expected<void, std::string> set_up(const config::AppContext&) { return {}; }
+  virtual std::expected<void, std::string> set_up(const AppContext&) { return {}; }
 
   // Handles one call that passed the access check, on the main thread. It answers through the
   // call, now or later (a dialog's completion, a task); it must not block.
@@ -33,7 +33,7 @@ class Module {
 // Builds a module's scope from the global scope the access table holds under the module's name;
 // a module without one keeps `scope` as it is. `Scope::from_entries(allowed, denied)` compiles it.
 template <typename Scope>
-std::expected<void, std::string> load_global_scope(const config::AppContext& context, std::string_view module,
+std::expected<void, std::string> load_global_scope(const AppContext& context, std::string_view module,
                                                    Scope& scope) {
   const auto& scopes = context.access_table.global_scopes;
   const auto found = scopes.find(module);

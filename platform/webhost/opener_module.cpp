@@ -7,13 +7,13 @@
 namespace orbelune::webhost {
 namespace {
 
-std::expected<std::vector<config::PathPattern>, std::string> compile_url_patterns(
-    const std::vector<config::ScopeEntry>& entries) {
-  std::vector<config::PathPattern> patterns;
+std::expected<std::vector<PathPattern>, std::string> compile_url_patterns(
+    const std::vector<ScopeEntry>& entries) {
+  std::vector<PathPattern> patterns;
   for (const auto& entry : entries) {
     const auto url = entry.is_object() ? entry.find("url") : entry.end();
     if (url == entry.end() || !url->is_string()) return std::unexpected("a scope entry has no `url` text");
-    auto pattern = config::compile_path_pattern(url->get<std::string>());
+    auto pattern = compile_path_pattern(url->get<std::string>());
     if (!pattern) return std::unexpected(pattern.error());
     patterns.push_back(std::move(*pattern));
   }
@@ -24,7 +24,7 @@ class OpenerModule final : public Module {
  public:
   std::string_view name() const override { return "opener"; }
 
-  std::expected<void, std::string> set_up(const config::AppContext& context) override {
+  std::expected<void, std::string> set_up(const AppContext& context) override {
     return load_global_scope(context, name(), m_scope);
   }
 
@@ -58,8 +58,8 @@ class OpenerModule final : public Module {
 
 }  // namespace
 
-std::expected<UrlScope, std::string> UrlScope::from_entries(const std::vector<config::ScopeEntry>& allowed,
-                                                            const std::vector<config::ScopeEntry>& denied) {
+std::expected<UrlScope, std::string> UrlScope::from_entries(const std::vector<ScopeEntry>& allowed,
+                                                            const std::vector<ScopeEntry>& denied) {
   UrlScope scope;
   auto allowed_patterns = compile_url_patterns(allowed);
   if (!allowed_patterns) return std::unexpected(allowed_patterns.error());
@@ -71,7 +71,7 @@ std::expected<UrlScope, std::string> UrlScope::from_entries(const std::vector<co
 }
 
 bool UrlScope::allows(std::string_view url) const {
-  const auto matches = [&](const config::PathPattern& pattern) { return pattern.matches(url); };
+  const auto matches = [&](const PathPattern& pattern) { return pattern.matches(url); };
   return std::ranges::any_of(m_allowed, matches) && std::ranges::none_of(m_denied, matches);
 }
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/path_pattern.h"
-#include "config/permission_catalogue.h"
+#include "webhost/model/path_pattern.h"
+#include "webhost/model/permission_catalogue.h"
 #include "webhost/module.h"
 
 namespace orbelune::webhost {
@@ -15,13 +15,13 @@ namespace orbelune::webhost {
 class UrlScope {
  public:
   // Errors: an entry without a `url` string, or a pattern that does not compile.
-  static std::expected<UrlScope, std::string> from_entries(const std::vector<config::ScopeEntry>& allowed,
-                                                           const std::vector<config::ScopeEntry>& denied);
+  static std::expected<UrlScope, std::string> from_entries(const std::vector<ScopeEntry>& allowed,
+                                                           const std::vector<ScopeEntry>& denied);
   bool allows(std::string_view url) const;
 
  private:
-  std::vector<config::PathPattern> m_allowed;
-  std::vector<config::PathPattern> m_denied;
+  std::vector<PathPattern> m_allowed;
+  std::vector<PathPattern> m_denied;
 };
 
 // With its default settings.

@@ -7,7 +7,7 @@
 namespace orbelune::webhost {
 namespace {
 
-std::expected<std::vector<std::string>, std::string> path_patterns(const std::vector<config::ScopeEntry>& entries) {
+std::expected<std::vector<std::string>, std::string> path_patterns(const std::vector<ScopeEntry>& entries) {
   std::vector<std::string> patterns;
   for (const auto& entry : entries) {
     const auto path = entry.is_object() ? entry.find("path") : entry.end();
@@ -39,8 +39,8 @@ bool path_glob_matches(std::string_view pattern, std::string_view path) {
   return one && path_glob_matches(pattern.substr(1), path.substr(1));
 }
 
-std::expected<PathScope, std::string> PathScope::from_entries(const std::vector<config::ScopeEntry>& allowed,
-                                                              const std::vector<config::ScopeEntry>& denied) {
+std::expected<PathScope, std::string> PathScope::from_entries(const std::vector<ScopeEntry>& allowed,
+                                                              const std::vector<ScopeEntry>& denied) {
   PathScope scope;
   auto allowed_patterns = path_patterns(allowed);
   if (!allowed_patterns) return std::unexpected(allowed_patterns.error());

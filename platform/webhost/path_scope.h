@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/permission_catalogue.h"
+#include "webhost/model/permission_catalogue.h"
 
 namespace orbelune::webhost {
 
@@ -19,8 +19,8 @@ bool path_glob_matches(std::string_view pattern, std::string_view path);
 class PathScope {
  public:
   // Errors: an entry without a `path` text.
-  static std::expected<PathScope, std::string> from_entries(const std::vector<config::ScopeEntry>& allowed,
-                                                            const std::vector<config::ScopeEntry>& denied);
+  static std::expected<PathScope, std::string> from_entries(const std::vector<ScopeEntry>& allowed,
+                                                            const std::vector<ScopeEntry>& denied);
 
   // The normal form of `path` when the scope allows it; nothing for a relative path, for one
   // the scope does not hold, and for one it denies.

@@ -66,25 +66,25 @@ class HuffmanTable {
   static constexpr int kFastBits = 10;
 
   bool build(std::span<const std::uint8_t> lengths) {
-    count_.fill(0);
-    for (auto len : lengths) ++count_[len];
-    count_[0] = 0;
+    m_count.fill(0);
+    for (auto len : lengths) ++m_count[len];
+    m_count[0] = 0;
     int left = 1;
     for (int len = 1; len <= kMaxCodeBits; ++len) {
-      left = (left << 1) - count_[len];
+      left = (left << 1) - m_count[len];
       if (left < 0) return false;  // over-subscribed
     }
 
     std::array<std::uint16_t, kMaxCodeBits + 2> offset{};
-    for (int len = 1; len <= kMaxCodeBits; ++len) offset[len + 1] = offset[len] + count_[len];
+    for (int len = 1; len <= kMaxCodeBits; ++len) offset[len + 1] = offset[len] + m_count[len];
     for (std::size_t sym = 0; sym < lengths.size(); ++sym)
-      if (lengths[sym] != 0) sorted_[offset[lengths[sym]]++] = static_cast<std::uint16_t>(sym);
+      if (lengths[sym] != 0) m_sorted[offset[lengths[sym]]++] = static_cast<std::uint16_t>(sym);
 
-    fast_.fill(Entry{0, kFastBits, Entry::kInvalid});
+    m_fast.fill(Entry{0, kFastBits, Entry::kInvalid});
     std::array<std::uint32_t, kMaxCodeBits + 1> next{};
     std::uint32_t code = 0;
     for (int len = 1; len <= kMaxCodeBits; ++len) {
-      code = (code + count_[len - 1]) << 1;
+      code = (code + m_count[len - 1]) << 1;
       next[len] = code;
     }
     for (std::size_t sym = 0; sym < lengths.size(); ++sym) {
@@ -92,10 +92,10 @@ class HuffmanTable {
       if (len == 0) continue;
       std::uint32_t reversed = reverse_bits(next[len]++, len);
       if (len <= kFastBits) {
-        for (std::uint32_t i = reversed; i < fast_.size(); i += 1u << len)
-          fast_[i] = Entry{static_cast<std::uint16_t>(sym), static_cast<std::uint8_t>(len), Entry::kSymbol};
+        for (std::uint32_t i = reversed; i < m_fast.size(); i += 1u << len)
+          m_fast[i] = Entry{static_cast<std::uint16_t>(sym), static_cast<std::uint8_t>(len), Entry::kSymbol};
       } else {
-        fast_[reversed & (fast_.size() - 1)] = Entry{0, kFastBits + 1, Entry::kLong};
+        m_fast[reversed & (m_fast.size() - 1)] = Entry{0, kFastBits + 1, Entry::kLong};
       }
     }
     return true;
@@ -103,7 +103,7 @@ class HuffmanTable {
 
   // `bits` holds `available` valid bits, least significant first; bits above are zero.
   Decoded decode(std::uint64_t bits, int available) const {
-    const Entry& e = fast_[bits & (fast_.size() - 1)];
+    const Entry& e = m_fast[bits & (m_fast.size() - 1)];
     if (e.kind == Entry::kSymbol) return {e.sym, e.length};
     if (e.kind == Entry::kInvalid) return {-1, e.length};
     return decode_long(bits, available);
@@ -122,8 +122,8 @@ class HuffmanTable {
     for (int len = 1; len <= kMaxCodeBits; ++len) {
       if (len > available) return {-1, len};
       code |= static_cast<int>((bits >> (len - 1)) & 1);
-      int n = count_[len];
-      if (code - first < n) return {sorted_[index + code - first], len};
+      int n = m_count[len];
+      if (code - first < n) return {m_sorted[index + code - first], len};
       index += n;
       first = (first + n) << 1;
       code <<= 1;
@@ -131,9 +131,9 @@ class HuffmanTable {
     return {-1, kMaxCodeBits};
   }
 
-  std::array<std::uint16_t, kMaxCodeBits + 1> count_{};
-  std::array<std::uint16_t, kLitLenSymbols> sorted_{};
-  std::array<Entry, 1u << kFastBits> fast_{};
+  std::array<std::uint16_t, kMaxCodeBits + 1> m_count{};
+  std::array<std::uint16_t, kLitLenSymbols> m_sorted{};
+  std::array<Entry, 1u << kFastBits> m_fast{};
 };
 
 enum class Mode {
@@ -472,15 +472,15 @@ struct Deflate64Decoder::State {
   }
 };
 
-Deflate64Decoder::Deflate64Decoder() : state_(std::make_unique<State>()) {}
+Deflate64Decoder::Deflate64Decoder() : m_state(std::make_unique<State>()) {}
 Deflate64Decoder::~Deflate64Decoder() = default;
 Deflate64Decoder::Deflate64Decoder(Deflate64Decoder&&) noexcept = default;
 Deflate64Decoder& Deflate64Decoder::operator=(Deflate64Decoder&&) noexcept = default;
 
 std::expected<Deflate64Decoder::Step, std::string> Deflate64Decoder::decode(std::span<const std::uint8_t> in,
                                                                              std::span<std::uint8_t> out) {
-  if (!state_) return std::unexpected(damaged("decoder was moved from"));
-  State& s = *state_;
+  if (!m_state) return std::unexpected(damaged("decoder was moved from"));
+  State& s = *m_state;
   if (!s.error.empty()) return std::unexpected(s.error);
   s.in = in;
   s.in_pos = 0;

@@ -29,7 +29,7 @@ class Deflate64Decoder {
 
  private:
   struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> m_state;
 };
 
 }  // namespace orbelune::zip

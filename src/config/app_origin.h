@@ -4,14 +4,11 @@
 
 namespace orbelune::config {
 
-// The scheme the host registers for its embedded pages; the only registered scheme.
+// The scheme the host registers for the embedded pages, handed to it in the context.
 inline constexpr std::string_view kAppScheme = "orbelune";
 
 // The host name of the embedded pages under that scheme.
 inline constexpr std::string_view kAppHost = "localhost";
-
-// The application's base address; every page of the embedded file table lives below it.
-inline constexpr std::string_view kAppOrigin = "orbelune://localhost";
 
 // The page the window `main` shows first, served from the file table under "/index.html".
 inline constexpr std::string_view kStartPageUrl = "orbelune://localhost/index.html";

@@ -2,6 +2,12 @@
 #include "config/app_settings.h"
 
 namespace orbelune::config {
+
+using webhost::AppSettings;
+using webhost::BundleSettings;
+using webhost::SecuritySettings;
+using webhost::WindowSettings;
+
 namespace {
 
 WindowSettings main_window() {

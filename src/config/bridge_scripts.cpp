@@ -15,7 +15,7 @@ std::string_view as_text(const std::uint8_t* bytes, std::size_t size) {
 
 }  // namespace
 
-BridgeScripts embedded_bridge_scripts() {
+webhost::BridgeScripts embedded_bridge_scripts() {
   return {
       .core = as_text(core_js, core_js_size),
       .dialog = as_text(dialog_js, dialog_js_size),

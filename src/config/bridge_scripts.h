@@ -1,21 +1,10 @@
 #pragma once
-// The scripts that publish the host's global script interface on every page.
-#include <array>
-#include <string_view>
+// The host's bridge scripts, as the application embeds them.
+#include "webhost/model/bridge_scripts.h"
 
 namespace orbelune::config {
 
-// Four UTF-8 scripts in the executable's read-only data, injected in this order.
-struct BridgeScripts {
-  std::string_view core;     // creates the global object (`core.invoke`, `event.listen`, ...)
-  std::string_view dialog;   // adds `dialog`
-  std::string_view fs;       // adds `fs`
-  std::string_view opener;   // adds `opener`
-
-  std::array<std::string_view, 4> in_order() const { return {core, dialog, fs, opener}; }
-};
-
 // The host's scripts as compiled in; a one-line placeholder stands for a script not written yet.
-BridgeScripts embedded_bridge_scripts();
+webhost::BridgeScripts embedded_bridge_scripts();
 
 }  // namespace orbelune::config

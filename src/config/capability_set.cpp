@@ -5,7 +5,18 @@
 #include <span>
 #include <string_view>
 
+#include "config/permission_catalogue.h"
+
 namespace orbelune::config {
+
+using webhost::CapabilitySet;
+using webhost::CommandGrant;
+using webhost::LocalOrigin;
+using webhost::ScopeEntry;
+using webhost::ScopeLists;
+using webhost::command_key;
+using webhost::compile_path_pattern;
+
 namespace {
 
 struct GrantedModule {
@@ -86,12 +97,6 @@ std::expected<CommandGrant, std::string> main_window_grant() {
 }
 
 }  // namespace
-
-std::string command_key(std::string_view module, std::string_view command) {
-  std::string key = "plugin:";
-  key.append(module).append("|").append(command);
-  return key;
-}
 
 std::expected<CapabilitySet, std::string> build_capability_set() {
   CapabilitySet set;

@@ -14,6 +14,14 @@
 
 namespace orbelune::config {
 
+// The records the tables turn into are the host's.
+using webhost::ByteOrderedMap;
+using webhost::ModulePermissions;
+using webhost::PermissionBundle;
+using webhost::PermissionCatalogue;
+using webhost::PermissionRule;
+using webhost::ScopeEntry;
+
 // A short list of names held inline, so that a table row can carry its lists in place.
 struct NameList {
   static constexpr std::size_t capacity = 16;

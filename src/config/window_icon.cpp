@@ -13,6 +13,6 @@ static_assert(window_icon_rgba_size == icon_side * icon_side * 4, "icons/16x16.r
 
 }  // namespace
 
-WindowIcon window_icon() { return {icon_side, icon_side, {window_icon_rgba, window_icon_rgba_size}}; }
+webhost::WindowIcon window_icon() { return {icon_side, icon_side, {window_icon_rgba, window_icon_rgba_size}}; }
 
 }  // namespace orbelune::config

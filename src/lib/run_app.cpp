@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "base/os_error.h"
+#include "config/app_context.h"
+#include "config/embedded_start_page.h"
 #include "gtk/event_loop.h"
 #include "lib/handle_invoke.h"
 #include "server/local_server.h"
@@ -33,8 +35,8 @@ constexpr int kFatal = 101;
 }
 
 struct ContextJob {
-  config::EmbeddedFileTable table;
-  std::optional<config::AppContext> context;
+  webhost::EmbeddedFileTable table;
+  std::optional<webhost::AppContext> context;
 };
 
 void* build_context(void* data) noexcept {
@@ -50,7 +52,7 @@ void* build_context(void* data) noexcept {
 
 }  // namespace
 
-std::expected<config::AppContext, std::string> build_context_on_own_thread(config::EmbeddedFileTable table) {
+std::expected<webhost::AppContext, std::string> build_context_on_own_thread(webhost::EmbeddedFileTable table) {
   ContextJob job{std::move(table), std::nullopt};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);

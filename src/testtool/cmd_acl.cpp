@@ -5,8 +5,9 @@
 #include <string>
 
 #include "commands.h"
-#include "config/access_check.h"
 #include "config/app_context.h"
+#include "config/embedded_start_page.h"
+#include "webhost/model/access_check.h"
 
 namespace orbelune::testtool {
 
@@ -17,8 +18,8 @@ int cmd_acl(Args args) {
     std::fprintf(stderr, "%s: %s\n", context.error().message.c_str(), context.error().error.c_str());
     return 1;
   }
-  const config::CallSite site{.origin = args[1], .window_label = args[2], .webview_label = args[2]};
-  const auto grants = config::check_access(context->access_table, args[0], site);
+  const webhost::CallSite site{.origin = args[1], .window_label = args[2], .webview_label = args[2]};
+  const auto grants = webhost::check_access(context->access_table, context->app_origin, args[0], site);
   const std::string answer = grants ? std::string("allowed") : grants.error();
   std::printf("%s\n", answer.c_str());
   return grants ? 0 : 1;

@@ -7,12 +7,14 @@
 
 #include "commands.h"
 #include "config/app_context.h"
+#include "config/embedded_start_page.h"
 
 namespace orbelune::testtool {
 namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace orbelune::config;
+using namespace orbelune::webhost;
 
 template <typename Value>
 Json optional_value(const std::optional<Value>& value) {

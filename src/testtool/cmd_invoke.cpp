@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "config/app_context.h"
 #include "config/app_origin.h"
+#include "config/embedded_start_page.h"
 #include "lib/handle_invoke.h"
 #include "server/local_server.h"
 #include "webhost/app.h"

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "config/embedded_start_page.h"
+#include "config/permission_catalogue.h"
+
 namespace orbelune::config {
 namespace {
+
+using namespace webhost;
 
 std::optional<std::string> read_source(std::string_view relative) {
   std::ifstream stream(std::filesystem::path(ORBELUNE_SOURCE_DIR) / relative, std::ios::binary);
@@ -36,6 +41,8 @@ TEST(AppContext, Identity) {
   EXPECT_EQ(info.product_version, (SemanticVersion{1, 1, 0, {}, {}}));
   EXPECT_EQ(info.description, "Orbelune Viewer \xE2\x80\x94 ouvrez vos visites virtuelles .orbelune");
   EXPECT_EQ(info.description.size(), 59u);
+  EXPECT_EQ(context().app_origin.scheme, "orbelune");
+  EXPECT_EQ(context().app_origin.host, "localhost");
 }
 
 TEST(AppContext, MainWindow) {

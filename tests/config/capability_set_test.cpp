@@ -12,6 +12,8 @@
 namespace orbelune::config {
 namespace {
 
+using namespace webhost;
+
 const CapabilitySet& capabilities() {
   static const CapabilitySet built = *build_capability_set();
   return built;

@@ -13,6 +13,8 @@
 namespace orbelune::config {
 namespace {
 
+using namespace webhost;
+
 using Names = std::vector<std::string>;
 
 const PermissionCatalogue& catalogue() {
@@ -34,13 +36,6 @@ TEST(Catalogue, EntriesInByteOrder) {
                       "core:path",    "core:resources", "core:tray", "core:webview", "core:window",
                       "dialog",       "fs",          "opener"};
   EXPECT_EQ(keys_of(catalogue()), want);
-}
-
-// Keys compare as unsigned bytes, and a key that begins a longer one sorts first.
-TEST(Catalogue, MapOrderIsByteOrder) {
-  ByteOrderedMap<int> map = {{"core:app", 0}, {"z", 0}, {"\xC3\xA9", 0}, {"core", 0}, {"allow-appcache-meta", 0},
-                             {"allow-app-write-recursive", 0}};
-  EXPECT_EQ(keys_of(map), (Names{"allow-app-write-recursive", "allow-appcache-meta", "core", "core:app", "z", "\xC3\xA9"}));
 }
 
 struct EntryCounts {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "config/app_context.h"
+#include "config/embedded_start_page.h"
 #include "lib/handle_invoke.h"
 #include "server/local_server.h"
 #include "webhost/dialog_module.h"

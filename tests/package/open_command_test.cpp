@@ -39,24 +39,24 @@ class OpenCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = std::getenv("TMPDIR");
-    if (old) saved_ = old;
-    ::setenv("TMPDIR", temp_.path().c_str(), 1);
+    if (old) m_saved = old;
+    ::setenv("TMPDIR", m_temp.path().c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) {
-      ::setenv("TMPDIR", saved_->c_str(), 1);
+    if (m_saved) {
+      ::setenv("TMPDIR", m_saved->c_str(), 1);
     } else {
       ::unsetenv("TMPDIR");
     }
   }
   std::filesystem::path package(const std::vector<ZipEntry>& entries, std::string name = "tour.orbelune") {
-    const auto path = packages_.path() / name;
+    const auto path = m_packages.path() / name;
     write_file(path, stored_zip(entries));
     return path;
   }
   std::set<std::filesystem::path> folders() const {
     std::set<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(temp_.path())) found.insert(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp.path())) found.insert(entry.path());
     return found;
   }
   std::filesystem::path only_folder() const {
@@ -65,9 +65,9 @@ class OpenCommand : public ::testing::Test {
     return all.empty() ? std::filesystem::path() : *all.begin();
   }
 
-  TempFolder packages_;
-  TempFolder temp_;
-  std::optional<std::string> saved_;
+  TempFolder m_packages;
+  TempFolder m_temp;
+  std::optional<std::string> m_saved;
 };
 
 TEST_F(OpenCommand, OpensATourAndAnswersWithItsAddress) {
@@ -136,7 +136,7 @@ TEST_F(OpenCommand, FullDiskOpensTheTourUnpatched) {
 }
 
 TEST_F(OpenCommand, MissingPackageCreatesNoFolder) {
-  const std::string path = (packages_.path() / "absent é.orbelune").string();
+  const std::string path = (m_packages.path() / "absent é.orbelune").string();
   const auto result = open_tour(path, 8123);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Fichier introuvable : " + path);
@@ -153,7 +153,7 @@ TEST_F(OpenCommand, PathWithNulIsNotFound) {
 }
 
 TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
-  const auto not_zip = packages_.path() / "notes.orbelune";
+  const auto not_zip = m_packages.path() / "notes.orbelune";
   write_file(not_zip, "just some text, no archive");
   auto result = open_tour(not_zip.string(), 8123);
   ASSERT_FALSE(result);
@@ -161,7 +161,7 @@ TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
 
   std::filesystem::remove_all(only_folder());
-  result = open_tour(packages_.path().string(), 8123);  // a folder passes the existence check
+  result = open_tour(m_packages.path().string(), 8123);  // a folder passes the existence check
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
@@ -195,14 +195,14 @@ TEST_F(OpenCommand, DefaultsAndEscapedAddresses) {
 
 TEST_F(OpenCommand, TemporaryDirectoryIsCreatedOrItsErrorReported) {
   const auto path = package(kTour).string();
-  const auto missing = temp_.path() / "missing" / "deeper";
+  const auto missing = m_temp.path() / "missing" / "deeper";
   ::setenv("TMPDIR", missing.c_str(), 1);
   const auto created = open_tour(path, 8123);
   ASSERT_TRUE(created) << created.error();
   EXPECT_EQ(std::filesystem::path(created->extraction_folder).parent_path(), missing);
 
-  write_file(temp_.path() / "a-file", "x");
-  ::setenv("TMPDIR", (temp_.path() / "a-file" / "below").c_str(), 1);
+  write_file(m_temp.path() / "a-file", "x");
+  ::setenv("TMPDIR", (m_temp.path() / "a-file" / "below").c_str(), 1);
   const auto refused = open_tour(path, 8123);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "mkdir temp: Not a directory (os error 20)");

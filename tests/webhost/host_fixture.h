@@ -7,6 +7,7 @@
 
 #include "config/app_context.h"
 #include "config/app_origin.h"
+#include "config/embedded_start_page.h"
 #include "lib/handle_invoke.h"
 #include "webhost/app.h"
 #include "webhost/dialog_module.h"
@@ -19,7 +20,7 @@ namespace orbelune::webhost::testing {
 inline const std::string kStartPage{config::kStartPageUrl};
 inline const std::string kTourPage = "http://127.0.0.1:8765/orbelune-17979cfe362a0000/web/tour/index.html";
 
-inline App make_app(config::AppContext context) {
+inline App make_app(AppContext context) {
   AppBuilder builder = new_app_builder();
   register_module(builder, init_opener_module());
   register_module(builder, init_dialog_module());
@@ -31,7 +32,7 @@ inline App make_app(config::AppContext context) {
 }
 
 struct Host {
-  explicit Host(config::AppContext context = config::build_app_context(config::embedded_start_page()))
+  explicit Host(AppContext context = config::build_app_context(config::embedded_start_page()))
       : app(make_app(std::move(context))) {
     app.attach_backend(backend);
   }

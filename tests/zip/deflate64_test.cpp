@@ -245,7 +245,7 @@ class BitWriter {
   }
   BitWriter& stored(bool final, std::span<const std::uint8_t> data) {
     bits(final, 1).bits(0, 2);
-    used_ = 0;
+    m_used = 0;
     bits(static_cast<std::uint32_t>(data.size()), 16).bits(~static_cast<std::uint32_t>(data.size()), 16);
     for (auto b : data) bits(b, 8);
     return *this;
@@ -260,16 +260,16 @@ class BitWriter {
     for (auto len : dist) code(len, 4);
     return *this;
   }
-  Bytes finish() const { return bytes_; }
+  Bytes finish() const { return m_bytes; }
 
  private:
   void push(std::uint32_t bit) {
-    if (used_ == 0) bytes_.push_back(0);
-    bytes_.back() |= static_cast<std::uint8_t>(bit << used_);
-    used_ = (used_ + 1) % 8;
+    if (m_used == 0) m_bytes.push_back(0);
+    m_bytes.back() |= static_cast<std::uint8_t>(bit << m_used);
+    m_used = (m_used + 1) % 8;
   }
-  Bytes bytes_;
-  int used_ = 0;
+  Bytes m_bytes;
+  int m_used = 0;
 };
 
 Bytes pseudo_random(std::size_t n) {

@@ -1,9 +1,9 @@
 // Puts the catalogue and the resolved grants together into the host's access table.
-#include "config/access_table.h"
+#include "webhost/model/access_table.h"
 
 #include <utility>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 
 AccessTable build_access_table(PermissionCatalogue catalogue, CapabilitySet capabilities) {
   AccessTable table;
@@ -17,4 +17,4 @@ AccessTable build_access_table(PermissionCatalogue catalogue, CapabilitySet capa
   return table;
 }
 
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

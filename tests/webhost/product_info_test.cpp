@@ -1,9 +1,9 @@
 // Semantic version parsing: the built-in version and the texts that are not versions.
-#include "config/product_info.h"
+#include "webhost/model/product_info.h"
 
 #include <gtest/gtest.h>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 namespace {
 
 struct GoodVersion {
@@ -44,4 +44,4 @@ TEST(ParseVersion, Bad) {
 }
 
 }  // namespace
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

@@ -1,6 +1,6 @@
 #pragma once
-// The start page's files, compressed with Brotli when the application is built and kept in the
-// executable's read-only data; each is decompressed only when the host asks for it.
+// The application's embedded pages: files compressed with Brotli when the application is built
+// and kept in the executable's read-only data; each is decompressed only when the host asks for it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 
 struct EmbeddedFile {
   std::string_view key;                      // path from the web root: "/index.html"
@@ -40,7 +40,4 @@ class EmbeddedFileTable {
   std::span<const EmbeddedFile> m_files;
 };
 
-// The compiled-in start page: "/index.html" and "/main.js".
-EmbeddedFileTable embedded_start_page();
-
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

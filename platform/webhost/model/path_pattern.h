@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 
 // One step of a compiled pattern.
 struct GlobToken {
@@ -43,4 +43,4 @@ class PathPattern {
 // ends are out of order (`[z-a]`), or a trailing `\`.
 std::expected<PathPattern, std::string> compile_path_pattern(std::string_view pattern);
 
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

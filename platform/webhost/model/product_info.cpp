@@ -1,9 +1,9 @@
 // Parses semantic versions: MAJOR.MINOR.PATCH with optional pre-release and build identifiers.
-#include "config/product_info.h"
+#include "webhost/model/product_info.h"
 
 #include <charconv>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 namespace {
 
 bool is_identifier_byte(char byte) {
@@ -82,4 +82,4 @@ std::expected<SemanticVersion, std::string> parse_version(std::string_view text)
   return version;
 }
 
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

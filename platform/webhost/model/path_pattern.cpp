@@ -1,10 +1,10 @@
 // Compiles glob patterns into tokens and matches labels against them.
-#include "config/path_pattern.h"
+#include "webhost/model/path_pattern.h"
 
 #include <cstddef>
 #include <span>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 namespace {
 
 using Kind = GlobToken::Kind;
@@ -131,4 +131,4 @@ bool match_tokens(std::span<const GlobToken> tokens, std::string_view label) {
 
 bool PathPattern::matches(std::string_view label) const { return match_tokens(m_tokens, label); }
 
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

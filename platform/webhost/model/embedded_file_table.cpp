@@ -1,9 +1,9 @@
-// Looks up a start-page file by its exact key and decompresses its Brotli stream.
-#include "config/embedded_file_table.h"
+// Looks up an embedded file by its exact key and decompresses its Brotli stream.
+#include "webhost/model/embedded_file_table.h"
 
 #include <brotli/decode.h>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 
 std::optional<std::vector<std::uint8_t>> EmbeddedFileTable::get_file(std::string_view key) const {
   for (const EmbeddedFile& file : m_files) {
@@ -22,4 +22,4 @@ std::optional<std::vector<std::uint8_t>> EmbeddedFileTable::get_file(std::string
 
 std::span<const std::string> EmbeddedFileTable::csp_hashes(std::string_view) const { return {}; }
 
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <map>
 
-#include "config/capability_set.h"
-#include "config/permission_catalogue.h"
+#include "webhost/model/capability_set.h"
+#include "webhost/model/permission_catalogue.h"
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 
 struct AccessTable {
   PermissionCatalogue catalogue;   // kept whole for the host; no access decision reads it
@@ -20,4 +20,4 @@ struct AccessTable {
 // Takes both in whole; does not fail.
 AccessTable build_access_table(PermissionCatalogue catalogue, CapabilitySet capabilities);
 
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

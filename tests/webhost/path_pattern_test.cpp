@@ -1,11 +1,11 @@
 // Glob matching of window labels, and the patterns that do not compile.
-#include "config/path_pattern.h"
+#include "webhost/model/path_pattern.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 namespace {
 
 struct MatchCase {
@@ -69,4 +69,4 @@ TEST(PathPattern, StarRunsStayFast) {
 }
 
 }  // namespace
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orbelune::config {
+namespace orbelune::webhost {
 
 struct SemanticVersion {
   std::uint64_t major = 0;
@@ -30,4 +30,4 @@ struct ProductInfo {
   std::string package_name;
 };
 
-}  // namespace orbelune::config
+}  // namespace orbelune::webhost

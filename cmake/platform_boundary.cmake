@@ -1,0 +1,72 @@
+# platform/ stands on its own: the application (src/) builds on it, never the reverse. After every
+# component is added, this fails the configuration when a target of platform/ links a target of
+# src/, links anything built or kept under src/, or has src/ on its include path.
+
+# Every buildsystem target of `dir` and of the folders below it.
+function(orbelune_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    orbelune_targets_under(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# True in `out` when `path` is src/ of the sources or of the build, or lies below either.
+function(orbelune_is_under_src path out)
+  set(under FALSE)
+  foreach(root ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+    string(FIND "${path}/" "${root}/" position)
+    if(position EQUAL 0)
+      set(under TRUE)
+    endif()
+  endforeach()
+  set(${out} ${under} PARENT_SCOPE)
+endfunction()
+
+# `components`: the component folders that were added, relative to the project's root.
+function(orbelune_check_platform_boundary components)
+  set(platform_targets)
+  set(app_targets)
+  foreach(dir IN LISTS components)
+    orbelune_targets_under(${PROJECT_SOURCE_DIR}/${dir} targets)
+    if(dir MATCHES "^platform/")
+      list(APPEND platform_targets ${targets})
+    elseif(dir MATCHES "^src/")
+      list(APPEND app_targets ${targets})
+    endif()
+  endforeach()
+
+  foreach(target IN LISTS platform_targets)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(items ${target} ${property})
+      if(NOT items)
+        continue()
+      endif()
+      foreach(item IN LISTS items)
+        # A private dependency of a static library reaches its users as $<LINK_ONLY:name>.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        orbelune_is_under_src("${item}" under_src)
+        if(item IN_LIST app_targets OR under_src)
+          message(FATAL_ERROR "${target} (platform/) links ${item} of the application (src/): "
+                              "platform/ must not depend on src/")
+        endif()
+      endforeach()
+    endforeach()
+    foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(dirs ${target} ${property})
+      if(NOT dirs)
+        continue()
+      endif()
+      foreach(dir IN LISTS dirs)
+        string(REGEX REPLACE "^\\$<BUILD_INTERFACE:(.*)>$" "\\1" dir "${dir}")
+        orbelune_is_under_src("${dir}" under_src)
+        if(under_src)
+          message(FATAL_ERROR "${target} (platform/) has ${dir} on its include path: "
+                              "platform/ must not see the headers of src/")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
