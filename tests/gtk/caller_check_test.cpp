@@ -30,7 +30,9 @@ TEST(CallerAddress, TakesTheViewsAddressOnlyWhenTheCallerHasItsOrigin) {
   for (const auto& c : cases) {
     const auto address = caller_address(c.view, c.stamped);
     EXPECT_EQ(address.has_value(), c.accepted) << (c.view ? c.view : "(none)") << " <- " << c.stamped;
-    if (address) EXPECT_EQ(*address, c.view);
+    if (address) {
+      EXPECT_EQ(*address, c.view);
+    }
   }
 }
 

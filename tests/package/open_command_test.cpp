@@ -167,7 +167,7 @@ TEST_F(OpenCommand, ExtractionFailuresKeepTheFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(only_folder()));
 
   std::filesystem::remove_all(only_folder());
-  const auto pipe = packages_.path() / "pipe.orbelune";
+  const auto pipe = m_packages.path() / "pipe.orbelune";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   ::alarm(10);  // opening a pipe without a writer must not wait; a hang ends the test program
   result = open_tour(pipe.string(), 8123);
