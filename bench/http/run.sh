@@ -14,6 +14,18 @@ for tool in nginx wrk zip python3; do
 done
 [ -x "$testtool" ] || { echo "bench/http: build first: $testtool is missing"; exit 1; }
 
+# Both servers answer on one thread; each is pinned to the same core and wrk to the others, so that
+# where the scheduler happens to put them, which moves single-connection figures by half, does not
+# count. With one core, nothing is pinned.
+cores=$(nproc)
+if [ "$cores" -ge 2 ]; then
+  on_server_core=(taskset -c 0)
+  on_client_cores=(taskset -c "1-$((cores - 1))")
+else
+  on_server_core=()
+  on_client_cores=()
+fi
+
 work=$(mktemp -d)
 serve_pid=""
 nginx_pid=""
@@ -63,7 +75,7 @@ LUA
 
 # The local server, started and opened as the application does; it serves until its input ends.
 mkfifo "$work/input"
-"$testtool" serve "$work/bench.orbelune" < "$work/input" > "$work/serve.out" 2> "$work/serve.err" &
+"${on_server_core[@]}" "$testtool" serve "$work/bench.orbelune" < "$work/input" > "$work/serve.out" 2> "$work/serve.err" &
 serve_pid=$!
 exec 3> "$work/input"
 for _ in $(seq 50); do [ -s "$work/serve.out" ] && break; sleep 0.1; done
@@ -100,7 +112,7 @@ http {
   }
 }
 CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e stderr 2> "$work/nginx.err" &
+"${on_server_core[@]}" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e stderr 2> "$work/nginx.err" &
 nginx_pid=$!
 for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/web/tour/index.html" && break; sleep 0.1; done
 nginx_base="http://127.0.0.1:$nginx_port/web/tour"
@@ -113,7 +125,7 @@ measure() {
     url=${url%/tiles}
   fi
   TILE_PREFIX="/${url#http://*/}" TILE_LIST="$work/tiles.txt" \
-    wrk -t"$threads" -c"$connections" -d"$duration" --latency "${script[@]}" "$url" | python3 -c '
+    "${on_client_cores[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --latency "${script[@]}" "$url" | python3 -c '
 import re, sys
 text = sys.stdin.read()
 def unit(value, table):
@@ -150,7 +162,7 @@ else:
 PY
 }
 
-echo "wrk $duration per run, median of $rounds rounds; $(nproc) cores"
+echo "wrk $duration per run, median of $rounds rounds; $cores cores, servers on core 0 when there are two or more"
 for file in small.png medium.jpg; do
   for connections in 1 16 64; do compare "$file" "$connections"; done
 done

@@ -1,5 +1,7 @@
 #include "base/relative_path.h"
 
+#include <algorithm>
+
 namespace orbelune::base {
 namespace {
 
@@ -17,6 +19,10 @@ std::optional<std::vector<std::string>> components_inside_top(std::string_view p
   if (!path.empty() && is_separator(path.front())) return std::nullopt;
   if (starts_with_drive_prefix(path)) return std::nullopt;
   std::vector<std::string> components;
+  // Sized once for ordinary paths: growing it step by step cost more than the rest of the walk.
+  constexpr std::ptrdiff_t most_reserved = 32;
+  components.reserve(static_cast<std::size_t>(
+      std::min(most_reserved, 1 + std::count_if(path.begin(), path.end(), is_separator))));
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;

@@ -28,7 +28,7 @@ static constexpr std::string_view continue_answer = "HTTP/1.1 100 Continue\r\n\r
 // reset the connection before the client has read its answer.
 static constexpr std::chrono::seconds linger_time{1};
 
-Connection::Connection(ServerCore& core, asio::ip::tcp::socket socket) : m_core(core), m_socket(std::move(socket)) {}
+Connection::Connection(ServerCore& core, Socket socket) : m_core(core), m_socket(std::move(socket)) {}
 
 Connection::~Connection() = default;
 
@@ -59,7 +59,7 @@ void Connection::evict() {
   m_state = State::Closing;
   clear_deadline();
   boost::system::error_code ignored;
-  m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  m_socket.shutdown(Socket::shutdown_both, ignored);
   m_socket.close(ignored);
 }
 
@@ -207,7 +207,7 @@ void Connection::refuse(unsigned status, std::string_view text) {
 void Connection::close() {
   m_state = State::Closing;
   boost::system::error_code ignored;
-  m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  m_socket.shutdown(Socket::shutdown_send, ignored);
   // One deadline for the whole drain, however many reads it takes.
   set_deadline(linger_time);
   drain_until_closed();

@@ -2,6 +2,7 @@
 // One client connection: reads and parses its requests one after another and hands each to the
 // queue; reads the next only once the previous one has been answered, which keeps answers in the
 // order of the requests, pipelined ones included.
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -22,9 +23,13 @@ namespace http::detail {
 
 class ServerCore;
 
+// Bound to the loop's own executor rather than a type-erased one: every completion then goes
+// straight to its handler, which is most of what reading a request costs in user space.
+using Socket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, boost::asio::io_context::executor_type>;
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(ServerCore& core, boost::asio::ip::tcp::socket socket);
+  Connection(ServerCore& core, Socket socket);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection();
@@ -69,7 +74,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void clear_deadline() { m_deadline.reset(); }
 
   ServerCore& m_core;
-  boost::asio::ip::tcp::socket m_socket;
+  Socket m_socket;
   boost::beast::flat_buffer m_buffer;
   std::optional<Parser> m_parser;
   // Of the request being answered; written before it is queued, read by the answering thread.

@@ -76,7 +76,7 @@ std::optional<Request> ServerCore::receive() {
 }
 
 void ServerCore::accept_next() {
-  m_acceptor.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+  m_acceptor.async_accept(m_io.get_executor(), [this](const boost::system::error_code& error, Socket socket) {
     on_accept(error, std::move(socket));
   });
 }
@@ -92,7 +92,7 @@ static SocketAddress socket_address_of(const tcp::endpoint& endpoint) {
   return SocketAddress{endpoint.address().to_v4().to_uint(), endpoint.port()};
 }
 
-bool ServerCore::belongs_to_own_user(const tcp::socket& socket) {
+bool ServerCore::belongs_to_own_user(const Socket& socket) {
   boost::system::error_code error;
   const auto peer = socket.remote_endpoint(error);
   if (error || !peer.address().is_v4()) return false;
@@ -102,7 +102,7 @@ bool ServerCore::belongs_to_own_user(const tcp::socket& socket) {
   return owner && *owner == m_own_uid;
 }
 
-void ServerCore::on_accept(const boost::system::error_code& error, tcp::socket socket) {
+void ServerCore::on_accept(const boost::system::error_code& error, Socket socket) {
   if (error == asio::error::connection_aborted) return accept_next();
   if (is_transient_accept_error(error)) {
     m_retry_timer.expires_after(std::chrono::milliseconds(50));

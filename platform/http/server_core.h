@@ -18,11 +18,10 @@
 #include <vector>
 
 #include "http/server.h"
+#include "connection.h"
 #include "peer_owner.h"
 
 namespace http::detail {
-
-class Connection;
 
 class ServerCore {
  public:
@@ -49,8 +48,8 @@ class ServerCore {
   std::expected<void, std::string> listen_on(const SocketAddress& address);
   void accept_next();
   void sweep_deadlines();
-  void on_accept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
-  bool belongs_to_own_user(const boost::asio::ip::tcp::socket& socket);
+  void on_accept(const boost::system::error_code& error, Socket socket);
+  bool belongs_to_own_user(const Socket& socket);
   // At the connection limit, closes the connection idle longest; false when none is idle.
   bool make_room();
   void end_of_requests();

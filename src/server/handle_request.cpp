@@ -73,7 +73,7 @@ http::Response answer_request(const http::Request& request, const ServeSettings&
   if (!components || !inside_served_folder(settings.root, *components)) return not_found(request_path);
   if (ends_in_separator(request_path)) return not_found(request_path);
 
-  const std::filesystem::path joined(join_native(settings.root, *components));
+  const std::string joined = join_native(settings.root, *components);
   const FileOpener open_file = settings.open_file ? settings.open_file : open_served_file;
   auto opened = open_file(joined);
   if (!opened) return opened.error() == FileProblem::ReadFailed ? read_error() : not_found(request_path);

@@ -10,7 +10,7 @@
 
 namespace orbelune {
 
-using FileOpener = std::expected<ServedFile, FileProblem> (*)(const std::filesystem::path&);
+using FileOpener = std::expected<ServedFile, FileProblem> (*)(const std::string& native_path);
 
 struct ServeSettings {
   std::filesystem::path root;  // SERVER_ROOT

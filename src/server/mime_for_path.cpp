@@ -40,9 +40,9 @@ constexpr std::string_view default_content_type = "application/octet-stream";
 
 // The text after the last "." of the last component; none when there is no ".", or when the only
 // one starts the name (".bashrc").
-static std::optional<std::string> file_extension(const std::filesystem::path& path) {
-  // The last component of a native path, read in place: this runs for every answer.
-  std::string_view name = path.native();
+static std::optional<std::string> file_extension(std::string_view path) {
+  // The last component, read in place: this runs for every answer.
+  std::string_view name = path;
   if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
@@ -61,7 +61,7 @@ static std::string to_lower(std::string text) {
   return text;
 }
 
-std::string_view mime_for_path(const std::filesystem::path& path) {
+std::string_view mime_for_path(std::string_view path) {
   const auto extension = file_extension(path);
   if (!extension) return default_content_type;
   const std::string lowered = to_lower(*extension);

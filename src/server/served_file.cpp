@@ -8,18 +8,16 @@
 namespace orbelune {
 
 // A name with a NUL byte names no file at all; the system would see only the part before it.
-static bool names_a_file(const std::filesystem::path& path) {
-  return path.native().find('\0') == std::string::npos;
-}
+static bool names_a_file(const std::string& path) { return path.find('\0') == std::string::npos; }
 
 // When opening failed, a regular file that is there is one that cannot be read.
-static FileProblem problem_after_failed_open(const std::filesystem::path& path) {
+static FileProblem problem_after_failed_open(const std::string& path) {
   struct stat status {};
   const bool regular = ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
   return regular ? FileProblem::ReadFailed : FileProblem::NotRegularFile;
 }
 
-std::expected<ServedFile, FileProblem> open_served_file(const std::filesystem::path& path) {
+std::expected<ServedFile, FileProblem> open_served_file(const std::string& path) {
   if (!names_a_file(path)) return std::unexpected(FileProblem::NotRegularFile);
   // O_NONBLOCK: a FIFO must not hold the server until someone writes to it; it is refused below.
   base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

@@ -3,7 +3,7 @@
 // so an answer holds no copy of the file in memory.
 #include <cstdint>
 #include <expected>
-#include <filesystem>
+#include <string>
 
 #include "base/unique_fd.h"
 
@@ -20,6 +20,7 @@ struct ServedFile {
 };
 
 // A regular file, links followed, open for reading, with its size at the moment it was opened.
-std::expected<ServedFile, FileProblem> open_served_file(const std::filesystem::path& path);
+// The path is native text: answering a request builds no std::filesystem::path.
+std::expected<ServedFile, FileProblem> open_served_file(const std::string& path);
 
 }  // namespace orbelune

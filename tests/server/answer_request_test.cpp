@@ -91,7 +91,7 @@ TEST_F(AnswerRequest, NotFoundIsPlainTextOnly) {
   EXPECT_EQ(response.headers[0].value, "text/plain; charset=UTF-8");
 }
 
-std::expected<ServedFile, FileProblem> failing_opener(const std::filesystem::path&) {
+std::expected<ServedFile, FileProblem> failing_opener(const std::string&) {
   return std::unexpected(FileProblem::ReadFailed);
 }
 

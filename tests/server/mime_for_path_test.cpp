@@ -48,7 +48,7 @@ constexpr MimeCase mime_cases[] = {
 TEST(MimeForPath, Table) {
   for (const auto& c : mime_cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(mime_for_path(std::filesystem::path(std::string(c.path))), c.want);
+    EXPECT_EQ(mime_for_path(c.path), c.want);
   }
 }
 

@@ -35,7 +35,7 @@ TEST(OpenServedFile, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto opened = open_served_file(web / c.name);
+    auto opened = open_served_file((web / c.name).native());
     if (c.content) {
       ASSERT_TRUE(opened);
       ASSERT_EQ(opened->size, c.content->size());
