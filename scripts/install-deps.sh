@@ -32,4 +32,4 @@ $SUDO apt-get install -y -q --no-install-recommends \
   fonts-dejavu-core fonts-noto-color-emoji librsvg2-bin \
   7zip zip unzip libarchive-tools xz-utils zstd bzip2 python3 nodejs \
   iproute2 util-linux time \
-  nginx wrk
+  nginx wrk curl

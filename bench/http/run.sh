@@ -9,7 +9,7 @@ build_dir=${ORBELUNE_BUILD_DIR:-build}
 testtool=$build_dir/src/testtool/orbelune-testtool
 duration=${DURATION:-4s}
 rounds=${ROUNDS:-3}
-for tool in nginx wrk zip python3; do
+for tool in nginx wrk zip python3 curl taskset; do
   command -v "$tool" >/dev/null || { echo "bench/http: $tool is missing (scripts/install-deps.sh)"; exit 1; }
 done
 [ -x "$testtool" ] || { echo "bench/http: build first: $testtool is missing"; exit 1; }
