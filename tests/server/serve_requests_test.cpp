@@ -222,8 +222,9 @@ TEST_P(ServeShrinkingFile, EndsTheConnectionWithoutCompletingTheBody) {
   const SparseFile shrinking(path, 64u << 20);
   LoopbackClient client(m_port, 4096);
   ASSERT_TRUE(client.send(simple_request("GET", "/orbelune-1/web/shrinking.mp4", m_port, "", c.version)));
-  // The server is now held in the middle of the body by a client that reads slowly.
-  std::this_thread::sleep_for(200ms);
+  // Once the head has come, the server is held in the middle of the body by a client that reads
+  // slowly: far more than one socket's buffers is still to come.
+  ASSERT_FALSE(client.silent_for(10s));
   std::filesystem::resize_file(path, 1u << 20);
 
   const std::string received = client.read_until_close(20s);
