@@ -10,6 +10,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 
+#include <algorithm>
 #include <array>
 
 #include "server_core.h"
@@ -76,32 +77,35 @@ void Connection::read_next() {
                            });
 }
 
+static bool is_named(const Header& header, std::string_view name) { return beast::iequals(header.name, name); }
+
 // "close" or "upgrade" ends the connection; HTTP/1.0 stays open only when asked with "keep-alive".
-static bool wants_keep_alive(const bhttp::request<bhttp::string_body>& message) {
+static bool wants_keep_alive(const Request& request) {
   bool closing = false;
   bool keep_alive_asked = false;
-  const auto [first, last] = message.equal_range(bhttp::field::connection);
-  for (auto field = first; field != last; ++field) {
-    for (const auto& token : bhttp::token_list(field->value())) {
+  for (const auto& header : request.headers) {
+    if (!is_named(header, "Connection")) continue;
+    for (const auto& token : bhttp::token_list(header.value)) {
       if (beast::iequals(token, "close") || beast::iequals(token, "upgrade")) closing = true;
       if (beast::iequals(token, "keep-alive")) keep_alive_asked = true;
     }
   }
   if (closing) return false;
-  return message.version() >= 11 || keep_alive_asked;
+  return request.version >= 11 || keep_alive_asked;
 }
 
 void Connection::on_header(const boost::system::error_code& error) {
   if (error) return on_read_error(error);
-  const auto& message = m_parser->get();
-  const unsigned version = message.version();
+  const Request& request = m_parser->request();
   // Two names for the host leave it open which one the request is for.
-  if (message.count(bhttp::field::host) > 1) return refuse(400, "Bad request");
-  const auto expect = message[bhttp::field::expect];
-  if (!expect.empty()) {
-    if (!beast::iequals(expect, "100-continue")) return refuse(417, "Expectation not supported");
+  if (std::ranges::count_if(request.headers, [](const Header& h) { return is_named(h, "Host"); }) > 1) {
+    return refuse(400, "Bad request");
+  }
+  const auto expect = find_header(request, "Expect");
+  if (expect) {
+    if (!beast::iequals(*expect, "100-continue")) return refuse(417, "Expectation not supported");
     // HTTP/1.0 clients do not know the interim answer; they send the body anyway.
-    if (version == 11 && !m_parser->is_done()) {
+    if (request.version == 11 && !m_parser->is_done()) {
       set_deadline(m_core.limits().write_timeout);
       return asio::async_write(m_socket, asio::buffer(continue_answer),
                                [self = shared_from_this()](const boost::system::error_code& written, std::size_t) {
@@ -161,19 +165,9 @@ void Connection::on_read_error(const boost::system::error_code& error) {
 void Connection::deliver() {
   clear_deadline();
   m_state = State::Answering;
-  auto message = m_parser->release();
+  Request request = std::move(m_parser->request());
+  m_context = AnswerContext{request.version, m_parser->is_head_request(), wants_keep_alive(request)};
   m_parser.reset();
-  m_context = AnswerContext{message.version(), message.method() == bhttp::verb::head, wants_keep_alive(message)};
-
-  Request request;
-  request.method = std::string(message.method_string());
-  request.target = std::string(message.target());
-  request.version = message.version();
-  request.headers.reserve(8);
-  for (const auto& field : message) {
-    request.headers.push_back(Header{std::string(field.name_string()), std::string(field.value())});
-  }
-  request.body = std::move(message.body());
   request.connection = shared_from_this();
   // Nothing of this connection may be touched after this: the answering thread owns it now.
   m_core.enqueue(std::move(request));
@@ -193,7 +187,7 @@ std::expected<void, std::string> Connection::answer(const Response& response) {
 
 void Connection::refuse(unsigned status, std::string_view text) {
   m_state = State::Closing;
-  const unsigned version = m_parser && m_parser->is_header_done() ? m_parser->get().version() : 11;
+  const unsigned version = m_parser && m_parser->is_header_done() ? m_parser->request().version : 11;
   Response response = text_response(std::string(text));
   response.status = status;
   const WireAnswer wire = format_answer(response, AnswerContext{version, false, false});

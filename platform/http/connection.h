@@ -5,8 +5,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include <string_view>
 
 #include "answer_format.h"
+#include "request_parser.h"
 #include "http/message.h"
 
 namespace http::detail {
@@ -50,7 +49,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void evict();
 
  private:
-  using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+  using Parser = RequestParser;
 
   enum class State {
     Reading,  // waiting for or reading a request
