@@ -1,7 +1,6 @@
 // From a request target to a file of an extraction folder, and the answer that carries it.
 #include "server/handle_request.h"
 
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -46,19 +45,22 @@ static bool names_this_server(const http::Request& request, std::uint16_t port) 
   return name == "127.0.0.1" || equal_ignoring_ascii_case(name, "localhost");
 }
 
-// Joined as text: path's own operator/ splits and rebuilds the whole path at every step.
-static std::string join_native(const std::filesystem::path& root, std::span<const std::string> components) {
-  std::string joined = root.native();
+// The file's path below the root, joined as text: path's own operator/ splits and rebuilds the
+// whole path at every step. `top_folder` is its part up to the first component.
+struct JoinedPath {
+  std::string path;
+  std::size_t top_folder_length = 0;
+  std::string_view top_folder() const { return std::string_view(path).substr(0, top_folder_length); }
+};
+
+static JoinedPath join_native(const std::filesystem::path& root, const std::vector<std::string>& components) {
+  JoinedPath joined{root.native()};
   for (const auto& component : components) {
-    if (!joined.ends_with('/')) joined.push_back('/');
-    joined.append(component);
+    if (!joined.path.ends_with('/')) joined.path.push_back('/');
+    joined.path.append(component);
+    if (joined.top_folder_length == 0) joined.top_folder_length = joined.path.size();
   }
   return joined;
-}
-
-// Of the temporary directory, only the folders this process extracted into are served.
-static bool inside_served_folder(const std::filesystem::path& root, const std::vector<std::string>& components) {
-  return !components.empty() && is_registered_extraction_folder(join_native(root, std::span(components).first(1)));
 }
 
 // The components drop a trailing separator, but the system does not: "index.html/" names no file.
@@ -70,15 +72,17 @@ http::Response answer_request(const http::Request& request, const ServeSettings&
   const std::string request_path = request_path_from_target(request.target);
   if (!names_this_server(request, settings.port)) return not_found(request_path);
   const auto components = base::components_inside_top(request_path);
-  if (!components || !inside_served_folder(settings.root, *components)) return not_found(request_path);
+  if (!components || components->empty()) return not_found(request_path);
+  // Of the temporary directory, only the folders this process extracted into are served.
+  const JoinedPath joined = join_native(settings.root, *components);
+  if (!is_registered_extraction_folder(joined.top_folder())) return not_found(request_path);
   if (ends_in_separator(request_path)) return not_found(request_path);
 
-  const std::string joined = join_native(settings.root, *components);
   const FileOpener open_file = settings.open_file ? settings.open_file : open_served_file;
-  auto opened = open_file(joined);
+  auto opened = open_file(joined.path);
   if (!opened) return opened.error() == FileProblem::ReadFailed ? read_error() : not_found(request_path);
   http::Response response = http::file_response(std::move(opened->file), opened->size);
-  http::add_header(response, http::make_header("Content-Type", std::string(mime_for_path(joined))));
+  http::add_header(response, http::make_header("Content-Type", std::string(mime_for_path(joined.path))));
   http::add_header(response,
                    http::make_header("Access-Control-Allow-Origin", "http://127.0.0.1:" + std::to_string(settings.port)));
   return response;

@@ -2,7 +2,6 @@
 #include "server/mime_for_path.h"
 
 #include <optional>
-#include <string>
 
 #include "base/utf8.h"
 
@@ -40,7 +39,7 @@ constexpr std::string_view default_content_type = "application/octet-stream";
 
 // The text after the last "." of the last component; none when there is no ".", or when the only
 // one starts the name (".bashrc").
-static std::optional<std::string> file_extension(std::string_view path) {
+static std::optional<std::string_view> file_extension(std::string_view path) {
   // The last component, read in place: this runs for every answer.
   std::string_view name = path;
   if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
@@ -48,25 +47,27 @@ static std::optional<std::string> file_extension(std::string_view path) {
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   const std::string_view extension = name.substr(dot + 1);
   if (!base::is_valid_utf8(extension)) return std::nullopt;
-  return std::string(extension);
+  return extension;
 }
 
 // Lowering ASCII letters is as good as full Unicode lower-casing here: of the characters outside
 // ASCII, only the Kelvin sign and the dotted capital I lower-case into ASCII ("k", "i"), and no
 // extension of the table holds either letter.
-static std::string to_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+static bool equal_lowered(std::string_view text, std::string_view lower_case) {
+  if (text.size() != lower_case.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    if (lowered != lower_case[i]) return false;
   }
-  return text;
+  return true;
 }
 
 std::string_view mime_for_path(std::string_view path) {
   const auto extension = file_extension(path);
   if (!extension) return default_content_type;
-  const std::string lowered = to_lower(*extension);
   for (const auto& entry : mime_table) {
-    if (entry.extension == lowered) return entry.content_type;
+    if (equal_lowered(*extension, entry.extension)) return entry.content_type;
   }
   return default_content_type;
 }
