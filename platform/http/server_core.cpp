@@ -132,21 +132,24 @@ void ServerCore::on_accept(const boost::system::error_code& error, Socket socket
 
 bool ServerCore::make_room() {
   // Closing connections still count for their drain deadline, but not against the limit.
-  std::size_t open = 0;
+  const auto open = std::ranges::count_if(m_connections, [](const std::weak_ptr<Connection>& entry) {
+    const auto connection = entry.lock();
+    return connection && !connection->closing();
+  });
+  if (static_cast<std::size_t>(open) < m_limits.connections) return true;
+  // Idle connections cost a client nothing to hold, so they must not lock a new one out. Asking
+  // each whether it is idle costs a system call, so it is asked only here, at the limit.
   std::shared_ptr<Connection> longest_idle;
   auto longest_since = std::chrono::steady_clock::time_point::max();
   for (const auto& entry : m_connections) {
     const auto connection = entry.lock();
     if (!connection || connection->closing()) continue;
-    ++open;
     const auto since = connection->idle_since();
     if (since && *since < longest_since) {
       longest_since = *since;
       longest_idle = connection;
     }
   }
-  if (open < m_limits.connections) return true;
-  // Idle connections cost a client nothing to hold, so they must not lock a new one out.
   if (!longest_idle) return false;
   longest_idle->evict();
   return true;
