@@ -10,15 +10,14 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
+
+#include "base/os_error.h"
 
 namespace http::detail {
 
-static std::string system_error_text(int error) { return std::error_code(error, std::system_category()).message(); }
-
 std::expected<PeerOwnerLookup, std::string> PeerOwnerLookup::open() {
   orbelune::base::UniqueFd socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-  if (!socket.valid()) return std::unexpected("socket diagnostics: " + system_error_text(errno));
+  if (!socket.valid()) return std::unexpected("socket diagnostics: " + orbelune::base::system_message(errno));
   return PeerOwnerLookup(std::move(socket));
 }
 
@@ -65,13 +64,13 @@ std::expected<uid_t, std::string> PeerOwnerLookup::owner_of(const SocketAddress&
     sent = ::sendto(m_socket.get(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel),
                     sizeof kernel);
   } while (sent < 0 && errno == EINTR);
-  if (sent < 0) return std::unexpected("socket diagnostics: " + system_error_text(errno));
+  if (sent < 0) return std::unexpected("socket diagnostics: " + orbelune::base::system_message(errno));
 
   alignas(nlmsghdr) std::array<char, 8192> reply;
   for (;;) {
     const ssize_t got = ::recv(m_socket.get(), reply.data(), reply.size(), 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected("socket diagnostics: " + system_error_text(errno));
+    if (got < 0) return std::unexpected("socket diagnostics: " + orbelune::base::system_message(errno));
     auto remaining = static_cast<unsigned>(got);
     for (auto* message = reinterpret_cast<const nlmsghdr*>(reply.data()); NLMSG_OK(message, remaining);
          message = NLMSG_NEXT(message, remaining)) {
@@ -79,7 +78,7 @@ std::expected<uid_t, std::string> PeerOwnerLookup::owner_of(const SocketAddress&
       if (message->nlmsg_seq != sequence) continue;
       if (message->nlmsg_type == NLMSG_ERROR) {
         const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(message));
-        return std::unexpected("socket diagnostics: " + system_error_text(-error->error));
+        return std::unexpected("socket diagnostics: " + orbelune::base::system_message(-error->error));
       }
       if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
       if (message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::unexpected("socket diagnostics: short reply");

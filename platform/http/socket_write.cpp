@@ -12,11 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <system_error>
+
+#include "base/os_error.h"
 
 namespace http::detail {
-
-static std::string system_error_text(int error) { return std::error_code(error, std::system_category()).message(); }
 
 // Waits until the socket can take more.
 static std::expected<void, std::string> wait_writable(int socket_fd, std::chrono::milliseconds timeout) {
@@ -25,14 +24,14 @@ static std::expected<void, std::string> wait_writable(int socket_fd, std::chrono
     const int ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
     if (ready > 0) return {};
     if (ready == 0) return std::unexpected("the client took nothing for too long");
-    if (errno != EINTR) return std::unexpected(system_error_text(errno));
+    if (errno != EINTR) return std::unexpected(orbelune::base::system_message(errno));
   }
 }
 
 // After a failed write: whether to wait and try again, or the error that ends the answer.
 static std::expected<void, std::string> after_failed_write(int socket_fd, std::chrono::milliseconds stall_timeout) {
   if (errno == EINTR) return {};
-  if (errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(system_error_text(errno));
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(orbelune::base::system_message(errno));
   return wait_writable(socket_fd, stall_timeout);
 }
 
@@ -70,20 +69,23 @@ std::expected<void, std::string> write_all(int socket_fd, std::span<const std::s
 // sendfile(2) has no MSG_NOSIGNAL: a client gone mid-file would end the process with SIGPIPE. The
 // signal is blocked on the writing thread once, which costs nothing per answer, and one it raised
 // is taken back so that nothing stays pending.
+static sigset_t sigpipe_only() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
 static void keep_sigpipe_from_this_thread() {
   thread_local bool blocked = false;
   if (blocked) return;
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
+  const sigset_t pipe_only = sigpipe_only();
   pthread_sigmask(SIG_BLOCK, &pipe_only, nullptr);
   blocked = true;
 }
 
 static void take_back_pending_sigpipe() {
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
+  const sigset_t pipe_only = sigpipe_only();
   const timespec no_wait{0, 0};
   while (sigtimedwait(&pipe_only, nullptr, &no_wait) == SIGPIPE) {
   }
@@ -105,7 +107,7 @@ std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint
       }
       const int error = errno;
       if (error == EPIPE) take_back_pending_sigpipe();
-      return std::unexpected(system_error_text(error));
+      return std::unexpected(orbelune::base::system_message(error));
     }
     if (sent == 0) return std::unexpected("the file ended before its announced size");
   }

@@ -10,6 +10,7 @@
 #include "base/os_error.h"
 #include "base/unique_fd.h"
 #include "package/extraction_space.h"
+#include "package/file_text.h"
 #include "zip/archive.h"
 
 namespace orbelune {
@@ -24,18 +25,6 @@ static std::expected<void, std::string> create_folder_tree(const std::filesystem
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return system_error(error.value());
-  return {};
-}
-
-static std::expected<void, std::string> write_all_bytes(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
   return {};
 }
 
@@ -73,7 +62,8 @@ static std::expected<void, std::string> extract_file(zip::Entry& entry, const st
       return archive_error(piece.error());
     }
     if (piece->empty()) break;
-    if (auto written = write_all_bytes(file.get(), *piece); !written) return written;
+    const std::string_view bytes(reinterpret_cast<const char*>(piece->data()), piece->size());
+    if (auto written = write_all_bytes(file.get(), bytes); !written) return written;
   }
   return {};
 }

@@ -78,7 +78,9 @@ class NewFile {
   std::string m_path;
 };
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+}  // namespace
+
+std::expected<void, std::string> write_all_bytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -90,14 +92,12 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-}  // namespace
-
 std::expected<void, std::string> replace_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
   struct stat old_file;
   if (::stat(path.c_str(), &old_file) != 0) return std::unexpected(base::os_error_text(errno));
   NewFile file(path);
   if (!file.valid()) return std::unexpected(base::os_error_text(errno));
-  if (auto written = write_all(file.fd(), bytes); !written) return written;
+  if (auto written = write_all_bytes(file.fd(), bytes); !written) return written;
   if (::fchmod(file.fd(), old_file.st_mode & 07777) != 0) return std::unexpected(base::os_error_text(errno));
   // Some file systems report a full disk only when the data goes out, so it goes out before the rename.
   if (::fsync(file.fd()) != 0) return std::unexpected(base::os_error_text(errno));

@@ -17,6 +17,10 @@ bool is_folder(const std::filesystem::path& path);
 // The file's bytes, or the system's error text.
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path);
 
+// Writes all of `bytes` to the open file, going on after interrupted writes; the system's error
+// text on failure.
+std::expected<void, std::string> write_all_bytes(int fd, std::string_view bytes);
+
 // Replaces the existing file whole with `bytes`: they go to a new file in the same folder, which
 // then takes the old one's permissions and is renamed over it, so the file never holds a part of
 // them. On failure the new file is removed, the old one is left byte for byte, and the system's
