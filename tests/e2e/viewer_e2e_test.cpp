@@ -174,7 +174,7 @@ class ViewerEndToEnd : public ::testing::Test {
     if (!gtk_ready) GTEST_SKIP() << "Xvfb did not start";
 
     m_work = fs::temp_directory_path() / ("e2e-" + std::to_string(getpid()));
-    fs::remove_all(m_work);
+    ASSERT_FALSE(gtk_test::remove_once_released(m_work));
     fs::create_directories(m_app_tmp = m_work / "tmp");
     fs::create_directories(m_files = m_work / "f");
     m_sample = m_files / "exemple.orbelune";
@@ -183,7 +183,7 @@ class ViewerEndToEnd : public ::testing::Test {
 
   void TearDown() override {
     m_viewer.reset();
-    if (!HasFailure()) fs::remove_all(m_work);
+    if (!HasFailure()) gtk_test::remove_once_released(m_work);
   }
 
   // Starts the viewer with the test's temporary directory and waits for its start page.
@@ -276,7 +276,9 @@ class ViewerEndToEnd : public ::testing::Test {
   }
 
   // The error line's text once it reads like `expected` (OCR, loosely), or the last reading.
-  std::string wait_for_error_text(const std::string& expected) {
+  // The error line as OCR reads it, once it reads like `expected` and holds `verbatim` exactly.
+  // A shot taken while the line still fades in can be misread, so it is read again.
+  std::string wait_for_error_text(const std::string& expected, const std::string& verbatim = {}) {
     std::string text;
     for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
       const Shot shot = wait_for_shot(m_window, [](const Shot& s) { return error_pixels(s) > 50; }, 2s);
@@ -284,7 +286,7 @@ class ViewerEndToEnd : public ::testing::Test {
       if (!box.empty()) {
         box = {box.x - 8, box.y - 8, box.width + 16, box.height + 16};
         text = shot.read_text(box, error_ink);
-        if (reads_like(text, expected)) return text;
+        if (reads_like(text, expected) && loose(text).find(loose(verbatim)) != std::string::npos) return text;
       }
       std::this_thread::sleep_for(200ms);
     }
@@ -409,7 +411,7 @@ TEST_F(ViewerEndToEnd, DroppedFilesThatCannotOpenShowWhy) {
     std::string expected = c.shown;
     if (const auto slot = expected.find("{}"); slot != std::string::npos) expected.replace(slot, 2, paths[0]);
     ASSERT_NO_FATAL_FAILURE(drop(paths));
-    const std::string shown = wait_for_error_text(expected);
+    const std::string shown = wait_for_error_text(expected, c.verbatim);
     EXPECT_TRUE(reads_like(shown, expected)) << shown;
     EXPECT_NE(loose(shown).find(loose(c.verbatim)), std::string::npos) << shown;
   }

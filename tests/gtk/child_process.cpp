@@ -77,4 +77,12 @@ std::string capture(const std::string& command) {
   return output;
 }
 
+std::error_code remove_once_released(const std::filesystem::path& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::error_code error;
+  while (std::filesystem::remove_all(folder, error), error && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return error;
+}
+
 }  // namespace orbelune::gtk_test

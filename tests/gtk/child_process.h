@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <sys/types.h>
 
@@ -31,6 +32,11 @@ class ChildProcess {
   std::optional<int> m_exit;
   std::filesystem::path m_stderr;
 };
+
+// Removes a folder that a viewer's web view wrote to. The web view's helper processes outlive
+// the viewer by a moment and may still add files meanwhile, so removal is tried again for a
+// while; the last failure, if any, is returned.
+std::error_code remove_once_released(const std::filesystem::path& folder);
 
 // Standard output of a shell command.
 std::string capture(const std::string& command);

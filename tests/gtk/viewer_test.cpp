@@ -101,7 +101,17 @@ TEST_F(ViewerTest, WindowHasItsTitleSizeMinimumPlacementAndIcon) {
   ASSERT_TRUE(window) << viewer.stderr_text();
   const std::string id = std::to_string(*window);
 
-  const std::string geometry = capture("xwininfo -id " + id);
+  // The window is visible before its last configure may have arrived, so its size and place are
+  // read again until they settle.
+  std::string geometry;
+  for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(100ms)) {
+    geometry = capture("xwininfo -id " + id);
+    if (number_after(geometry, "Width:") == 1100 && number_after(geometry, "Height:") == 720 &&
+        number_after(geometry, "Absolute upper-left X:") == (kScreenWidth - 1100) / 2 &&
+        number_after(geometry, "Absolute upper-left Y:") == (kScreenHeight - 720) / 2)
+      break;
+  }
   EXPECT_EQ(number_after(geometry, "Width:"), 1100) << geometry;
   EXPECT_EQ(number_after(geometry, "Height:"), 720) << geometry;
   EXPECT_EQ(number_after(geometry, "Absolute upper-left X:"), (kScreenWidth - 1100) / 2) << geometry;
@@ -203,7 +213,7 @@ TEST_F(ViewerTest, WithTheLoopbackAddressUnbindableTheServerFailsAndTheWindowSti
 // the user's data and cache folders; a window that is not incognito writes it there.
 TEST_F(ViewerTest, TheWebViewKeepsItsDataFolderNamedAfterTheApplication) {
   const auto home = std::filesystem::temp_directory_path() / ("gtk-test-xdg-" + std::to_string(getpid()));
-  std::filesystem::remove_all(home);
+  ASSERT_FALSE(remove_once_released(home));
   std::filesystem::create_directories(home);
   {
     ChildProcess viewer({kViewer}, {}, [&] {
@@ -221,7 +231,8 @@ TEST_F(ViewerTest, TheWebViewKeepsItsDataFolderNamedAfterTheApplication) {
     EXPECT_TRUE(std::filesystem::is_directory(home / "data" / "orbelune-viewer"));
     EXPECT_TRUE(std::filesystem::is_directory(home / "cache" / "orbelune-viewer"));
   }
-  std::filesystem::remove_all(home);
+  const auto error = remove_once_released(home);
+  EXPECT_FALSE(error) << home << ": " << error.message();
 }
 
 // Standard error leads nowhere (a pipe whose reader has gone): the lines are lost, the viewer
