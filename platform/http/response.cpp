@@ -1,19 +1,15 @@
 // Building answers and reading request headers.
 #include "http/message.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "base/ascii_case.h"
 
 namespace http {
 
-static bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::optional<std::string_view> find_header(const Request& request, std::string_view name) {
   for (const auto& header : request.headers) {
-    if (equal_ignoring_ascii_case(header.name, name)) return header.value;
+    if (orbelune::base::equal_ignoring_ascii_case(header.name, name)) return header.value;
   }
   return std::nullopt;
 }

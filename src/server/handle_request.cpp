@@ -6,6 +6,7 @@
 
 #include "http/server.h"
 #include "server/mime_for_path.h"
+#include "base/ascii_case.h"
 #include "base/relative_path.h"
 #include "server/request_path.h"
 #include "server/served_folders.h"
@@ -25,15 +26,6 @@ static http::Response read_error() {
   return response;
 }
 
-static bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Only the server itself may be named: a page whose own name was re-pointed at 127.0.0.1 (DNS
 // rebinding) sends its own name here and gets nothing.
 static bool names_this_server(const http::Request& request, std::uint16_t port) {
@@ -42,7 +34,7 @@ static bool names_this_server(const http::Request& request, std::uint16_t port) 
   const auto colon = host->rfind(':');
   if (colon == std::string_view::npos || host->substr(colon + 1) != std::to_string(port)) return false;
   const std::string_view name = host->substr(0, colon);
-  return name == "127.0.0.1" || equal_ignoring_ascii_case(name, "localhost");
+  return name == "127.0.0.1" || base::equal_ignoring_ascii_case(name, "localhost");
 }
 
 // The file's path below the root, joined as text: path's own operator/ splits and rebuilds the

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "base/ascii_case.h"
 #include "base/utf8.h"
 
 namespace orbelune {
@@ -50,24 +51,14 @@ static std::optional<std::string_view> file_extension(std::string_view path) {
   return extension;
 }
 
-// Lowering ASCII letters is as good as full Unicode lower-casing here: of the characters outside
+// Folding ASCII letters is as good as full Unicode lower-casing here: of the characters outside
 // ASCII, only the Kelvin sign and the dotted capital I lower-case into ASCII ("k", "i"), and no
 // extension of the table holds either letter.
-static bool equal_lowered(std::string_view text, std::string_view lower_case) {
-  if (text.size() != lower_case.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-    if (lowered != lower_case[i]) return false;
-  }
-  return true;
-}
-
 std::string_view mime_for_path(std::string_view path) {
   const auto extension = file_extension(path);
   if (!extension) return default_content_type;
   for (const auto& entry : mime_table) {
-    if (equal_lowered(*extension, entry.extension)) return entry.content_type;
+    if (base::equal_ignoring_ascii_case(*extension, entry.extension)) return entry.content_type;
   }
   return default_content_type;
 }
