@@ -1,12 +1,12 @@
 // Opens the archive file and reads byte ranges of it with pread.
 #include "zip/archive_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "base/open_for_reading.h"
 #include "base/os_error.h"
 
 namespace orbelune::zip {
@@ -14,10 +14,7 @@ namespace orbelune::zip {
 static Error open_error(int os_error_code) { return {ErrorKind::Open, base::os_error_text(os_error_code)}; }
 
 std::expected<ArchiveFile, Error> ArchiveFile::open(const std::filesystem::path& path) {
-  // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes. A regular file
-  // ignores the flag, so it is left set. O_NOCTTY: a terminal given as the package must not become
-  // the process's controlling terminal.
-  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  base::UniqueFd fd = base::open_for_reading(path.c_str());
   if (!fd.valid()) return std::unexpected(open_error(errno));
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return std::unexpected(open_error(errno));

@@ -2,8 +2,9 @@
 // which saves a separate lookup by name for every request.
 #include "server/served_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
+
+#include "base/open_for_reading.h"
 
 namespace orbelune {
 
@@ -19,8 +20,8 @@ static FileProblem problem_after_failed_open(const std::string& path) {
 
 std::expected<ServedFile, FileProblem> open_served_file(const std::string& path) {
   if (!names_a_file(path)) return std::unexpected(FileProblem::NotRegularFile);
-  // O_NONBLOCK: a FIFO must not hold the server until someone writes to it; it is refused below.
-  base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  // A FIFO must not hold the server until someone writes to it; it is refused below.
+  base::UniqueFd file = base::open_for_reading(path.c_str());
   if (!file.valid()) return std::unexpected(problem_after_failed_open(path));
   struct stat status {};
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
