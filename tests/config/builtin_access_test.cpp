@@ -1,12 +1,13 @@
-// The built-in access decisions: command calls from the start page and the tour page.
+// The built-in access decisions: command calls from the start page and the tour page, checked
+// against the access table and origin of the context the application builds.
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "config/app_context.h"
 #include "config/app_origin.h"
-#include "config/capability_set.h"
-#include "config/permission_catalogue.h"
+#include "config/embedded_start_page.h"
 #include "webhost/model/access_check.h"
 
 namespace orbelune::config {
@@ -14,7 +15,10 @@ namespace {
 
 using namespace webhost;
 
-const AppOrigin app_origin{.scheme = std::string(kAppScheme), .host = std::string(kAppHost)};
+const AppContext& context() {
+  static const AppContext built = *try_build_app_context(embedded_start_page());
+  return built;
+}
 
 constexpr std::string_view tour_page = "http://127.0.0.1:43210/orbelune-18c2f/web/visite/index.html";
 
@@ -53,17 +57,11 @@ constexpr CallCase call_cases[] = {
 
 void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
 
-class BuiltInAccess : public ::testing::TestWithParam<CallCase> {
- protected:
-  static const AccessTable& table() {
-    static const AccessTable built = build_access_table(build_permission_catalogue(), *build_capability_set());
-    return built;
-  }
-};
+class BuiltInAccess : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(BuiltInAccess, Call) {
   const CallCase& c = GetParam();
-  const auto result = check_access(table(), app_origin, c.key, {.origin = c.origin, .window_label = c.window, .webview_label = c.window});
+  const auto result = check_access(context().access_table, context().app_origin, c.key, {.origin = c.origin, .window_label = c.window, .webview_label = c.window});
   ASSERT_EQ(result.has_value(), c.allowed);
   if (!c.allowed) {
     EXPECT_EQ(result.error(), "Command " + std::string(c.key) + " not allowed by ACL");
@@ -78,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BuiltInAccess, ::testing::ValuesIn(call_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuiltInAccess, DoubleGrantResolvesBoth) {
-  const AccessTable table = build_access_table(build_permission_catalogue(), *build_capability_set());
-  const auto result = check_access(table, app_origin, "plugin:dialog|open", {kStartPageUrl, "main", "main"});
+  const auto result =
+      check_access(context().access_table, context().app_origin, "plugin:dialog|open", {kStartPageUrl, "main", "main"});
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->size(), 2u);
 }

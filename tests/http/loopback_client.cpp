@@ -165,6 +165,23 @@ std::string LoopbackClient::read_until_close(std::chrono::milliseconds timeout) 
   return std::exchange(m_buffer, {});
 }
 
+CountedAnswer LoopbackClient::count_until_close(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  CountedAnswer answer;
+  std::size_t head_end;
+  while ((head_end = m_buffer.find("\r\n\r\n")) == std::string::npos) {
+    if (!fill(deadline)) return answer;
+  }
+  answer.head = m_buffer.substr(0, head_end + 4);
+  answer.body_bytes = m_buffer.size() - answer.head.size();
+  m_buffer.clear();
+  while (fill(deadline)) {
+    answer.body_bytes += m_buffer.size();
+    m_buffer.clear();
+  }
+  return answer;
+}
+
 std::string simple_request(std::string_view method, std::string_view target, std::uint16_t port,
                            std::string_view extra_headers, std::string_view version) {
   std::string request;

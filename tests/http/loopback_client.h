@@ -25,6 +25,12 @@ struct ParsedAnswer {
   std::vector<std::string> header_names() const;
 };
 
+// An answer whose body was counted, not kept.
+struct CountedAnswer {
+  std::string head;  // up to and with the empty line
+  std::uint64_t body_bytes = 0;
+};
+
 class LoopbackClient {
  public:
   // Connects to 127.0.0.1:port; `receive_buffer` > 0 shrinks the socket's receive buffer first.
@@ -44,6 +50,9 @@ class LoopbackClient {
   bool silent_for(std::chrono::milliseconds timeout);
   // Everything until the server closes, raw.
   std::string read_until_close(std::chrono::milliseconds timeout = 5s);
+  // The head, and how many bytes follow it until the server closes. The body is not kept, so a
+  // test can take in far more than it would want to hold.
+  CountedAnswer count_until_close(std::chrono::milliseconds timeout = 5s);
 
  private:
   // Appends more bytes to the buffer; false on close, error or timeout.

@@ -1,11 +1,7 @@
 // The server thread's loop over real sockets: what a client on loopback gets.
 #include "server/serve_requests.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -140,46 +136,6 @@ class SparseFile {
   std::filesystem::path m_path;
 };
 
-struct CountedAnswer {
-  std::string head;
-  std::uint64_t body_bytes = 0;
-};
-
-// Sends `request` and counts what follows the head until the server closes, keeping none of it.
-CountedAnswer count_until_close(std::uint16_t port, const std::string& request) {
-  CountedAnswer answer;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-    ::close(fd);
-    return answer;
-  }
-  std::vector<char> buffer(1 << 20);
-  bool in_head = true;
-  for (;;) {
-    const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
-    if (got <= 0) break;
-    std::size_t body_from = 0;
-    if (in_head) {
-      answer.head.append(buffer.data(), static_cast<std::size_t>(got));
-      const auto end = answer.head.find("\r\n\r\n");
-      if (end == std::string::npos) continue;
-      in_head = false;
-      body_from = answer.head.size() - (end + 4);
-      answer.head.resize(end + 4);
-      answer.body_bytes = body_from;
-      continue;
-    }
-    answer.body_bytes += static_cast<std::uint64_t>(got);
-  }
-  ::close(fd);
-  return answer;
-}
-
 long peak_resident_kib() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -191,7 +147,9 @@ TEST_F(ServeRequests, LargeFileIsSentFromDiskWithBoundedMemory) {
   const SparseFile huge(shared_tree().root() / "orbelune-1/web/huge.mp4", size);
   const long peak_before = peak_resident_kib();
 
-  const auto answer = count_until_close(m_port, simple_request("GET", "/orbelune-1/web/huge.mp4", m_port, "", "HTTP/1.0"));
+  LoopbackClient client(m_port);
+  ASSERT_TRUE(client.send(simple_request("GET", "/orbelune-1/web/huge.mp4", m_port, "", "HTTP/1.0")));
+  const auto answer = client.count_until_close(60s);
   EXPECT_TRUE(answer.head.starts_with("HTTP/1.1 200 OK\r\n")) << answer.head;
   EXPECT_NE(answer.head.find("\r\nContent-Length: 536870912\r\n"), std::string::npos) << answer.head;
   EXPECT_EQ(answer.body_bytes, size);
