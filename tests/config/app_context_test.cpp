@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/embedded_start_page.h"
+#include "built_context.h"
 #include "config/permission_catalogue.h"
 
 namespace orbelune::config {
@@ -24,30 +24,25 @@ std::optional<std::string> read_source(std::string_view relative) {
   return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
-const AppContext& context() {
-  static const AppContext built = *try_build_app_context(embedded_start_page());
-  return built;
-}
-
 TEST(AppContext, Identity) {
-  const AppSettings& settings = context().settings;
+  const AppSettings& settings = built_context().settings;
   EXPECT_EQ(settings.product_name, "Orbelune Viewer");
   EXPECT_EQ(settings.version_text, "1.1.0");
   EXPECT_TRUE(settings.global_script_interface);
   EXPECT_EQ(settings.front_end_folder, "../src");
   EXPECT_TRUE(settings.module_settings.empty());
-  const ProductInfo& info = context().product_info;
+  const ProductInfo& info = built_context().product_info;
   EXPECT_EQ(info.product_name, "Orbelune Viewer");
   EXPECT_EQ(info.product_version, (SemanticVersion{1, 1, 0, {}, {}}));
   EXPECT_EQ(info.description, "Orbelune Viewer \xE2\x80\x94 ouvrez vos visites virtuelles .orbelune");
   EXPECT_EQ(info.description.size(), 59u);
-  EXPECT_EQ(context().app_origin.scheme, "orbelune");
-  EXPECT_EQ(context().app_origin.host, "localhost");
+  EXPECT_EQ(built_context().app_origin.scheme, "orbelune");
+  EXPECT_EQ(built_context().app_origin.host, "localhost");
 }
 
 TEST(AppContext, MainWindow) {
-  ASSERT_EQ(context().settings.windows.size(), 1u);
-  const WindowSettings& window = context().settings.windows[0];
+  ASSERT_EQ(built_context().settings.windows.size(), 1u);
+  const WindowSettings& window = built_context().settings.windows[0];
   EXPECT_EQ(window.label, "main");
   EXPECT_EQ(window.url, "index.html");
   EXPECT_EQ(window.title, "Orbelune Viewer");
@@ -63,7 +58,7 @@ TEST(AppContext, MainWindow) {
 }
 
 TEST(AppContext, SecurityAndBundle) {
-  const SecuritySettings& security = context().settings.security;
+  const SecuritySettings& security = built_context().settings.security;
   EXPECT_FALSE(security.content_security_policy.has_value());
   EXPECT_FALSE(security.freeze_prototype);
   EXPECT_FALSE(security.local_file_scheme);  // no page reads local files, whatever the scope says
@@ -72,12 +67,12 @@ TEST(AppContext, SecurityAndBundle) {
   EXPECT_FALSE(security.isolation.has_value());
   const std::vector<std::string> icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                           "icons/icon.icns", "icons/icon.ico"};
-  EXPECT_EQ(context().settings.bundle.icon, icons);
+  EXPECT_EQ(built_context().settings.bundle.icon, icons);
   for (const std::string& icon : icons) EXPECT_TRUE(read_source(icon).has_value()) << icon;
 }
 
 TEST(EmbeddedFileTable, GetFile) {
-  const EmbeddedFileTable& table = context().file_table;
+  const EmbeddedFileTable& table = built_context().file_table;
   struct Case {
     std::string_view key;
     std::optional<std::string_view> source;  // the file it must decode to; none: no file
@@ -110,7 +105,7 @@ TEST(EmbeddedFileTable, GetFile) {
 
 // A stream that does not decode, or decodes to another size than recorded, gives nothing.
 TEST(EmbeddedFileTable, BrokenStreams) {
-  const EmbeddedFileTable& good = context().file_table;
+  const EmbeddedFileTable& good = built_context().file_table;
   const EmbeddedFile& index = *good.begin();
   static constexpr std::array<std::uint8_t, 4> garbage = {0xFF, 0xFF, 0xFF, 0xFF};
   const EmbeddedFile files[] = {
@@ -124,7 +119,7 @@ TEST(EmbeddedFileTable, BrokenStreams) {
 }
 
 TEST(AppContext, WindowIcon) {
-  const WindowIcon& icon = context().window_icon;
+  const WindowIcon& icon = built_context().window_icon;
   EXPECT_EQ(icon.width, 16u);
   EXPECT_EQ(icon.height, 16u);
   ASSERT_EQ(icon.rgba.size(), 1024u);
@@ -136,7 +131,7 @@ TEST(AppContext, WindowIcon) {
 TEST(AppContext, BridgeScriptsInOrder) {
   const std::string placeholder = *read_source("src/config/bridge_placeholder.js");
   constexpr std::string_view parts[] = {"core", "dialog", "fs", "opener"};
-  const auto scripts = context().bridge_scripts.in_order();
+  const auto scripts = built_context().bridge_scripts.in_order();
   for (std::size_t index = 0; index < scripts.size(); ++index) {
     SCOPED_TRACE(parts[index]);
     const auto source = read_source("platform/webhost/scripts/" + std::string(parts[index]) + ".js");
@@ -145,7 +140,7 @@ TEST(AppContext, BridgeScriptsInOrder) {
 }
 
 TEST(AppContext, AccessTableCarriesCatalogueAndGrants) {
-  const AccessTable& table = context().access_table;
+  const AccessTable& table = built_context().access_table;
   EXPECT_EQ(table.catalogue, build_permission_catalogue());
   EXPECT_EQ(table.allowed.size(), 107u);
   EXPECT_TRUE(table.denied.empty());

@@ -5,20 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "config/app_context.h"
+#include "built_context.h"
 #include "config/app_origin.h"
-#include "config/embedded_start_page.h"
 #include "webhost/model/access_check.h"
 
 namespace orbelune::config {
 namespace {
 
 using namespace webhost;
-
-const AppContext& context() {
-  static const AppContext built = *try_build_app_context(embedded_start_page());
-  return built;
-}
 
 constexpr std::string_view tour_page = "http://127.0.0.1:43210/orbelune-18c2f/web/visite/index.html";
 
@@ -61,7 +55,8 @@ class BuiltInAccess : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(BuiltInAccess, Call) {
   const CallCase& c = GetParam();
-  const auto result = check_access(context().access_table, context().app_origin, c.key, {.origin = c.origin, .window_label = c.window, .webview_label = c.window});
+  const auto result = check_access(built_context().access_table, built_context().app_origin, c.key,
+                                   {.origin = c.origin, .window_label = c.window, .webview_label = c.window});
   ASSERT_EQ(result.has_value(), c.allowed);
   if (!c.allowed) {
     EXPECT_EQ(result.error(), "Command " + std::string(c.key) + " not allowed by ACL");
@@ -76,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BuiltInAccess, ::testing::ValuesIn(call_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuiltInAccess, DoubleGrantResolvesBoth) {
-  const auto result =
-      check_access(context().access_table, context().app_origin, "plugin:dialog|open", {kStartPageUrl, "main", "main"});
+  const auto result = check_access(built_context().access_table, built_context().app_origin, "plugin:dialog|open",
+                                   {kStartPageUrl, "main", "main"});
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->size(), 2u);
 }
