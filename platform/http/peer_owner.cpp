@@ -47,9 +47,18 @@ DiagRequest lookup_request(const SocketAddress& peer, const SocketAddress& local
   return request;
 }
 
-bool same_connection(const inet_diag_sockid& found, const inet_diag_sockid& asked) {
-  return found.idiag_sport == asked.idiag_sport && found.idiag_dport == asked.idiag_dport &&
-         found.idiag_src[0] == asked.idiag_src[0] && found.idiag_dst[0] == asked.idiag_dst[0];
+// The kernel describes the socket in its own family: a client on an IPv6 socket that reached the
+// IPv4 listener through "::ffff:127.0.0.1" comes with its addresses in that v4-mapped form.
+bool same_address(std::uint8_t family, const __be32 (&found)[4], __be32 asked) {
+  if (family == AF_INET) return found[0] == asked;
+  if (family == AF_INET6) return found[0] == 0 && found[1] == 0 && found[2] == htonl(0xffff) && found[3] == asked;
+  return false;
+}
+
+bool same_connection(const inet_diag_msg& found, const inet_diag_sockid& asked) {
+  return found.id.idiag_sport == asked.idiag_sport && found.id.idiag_dport == asked.idiag_dport &&
+         same_address(found.idiag_family, found.id.idiag_src, asked.idiag_src[0]) &&
+         same_address(found.idiag_family, found.id.idiag_dst, asked.idiag_dst[0]);
 }
 
 }  // namespace
@@ -84,7 +93,7 @@ std::expected<uid_t, std::string> PeerOwnerLookup::owner_of(const SocketAddress&
       if (message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::unexpected("socket diagnostics: short reply");
       const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
       // Without a connected socket of that address the kernel may answer with a listener.
-      if (!same_connection(found->id, request.body.id)) return std::unexpected("socket diagnostics: no such connection");
+      if (!same_connection(*found, request.body.id)) return std::unexpected("socket diagnostics: no such connection");
       return static_cast<uid_t>(found->idiag_uid);
     }
   }
