@@ -2,29 +2,48 @@
 // on the thread that made it, with no hop through the event loop.
 #include "socket_write.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/sendfile.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 
 #include "base/os_error.h"
 
 namespace http::detail {
 
-// Waits until the socket can take more.
+// What the socket still holds of what was written: not yet sent, or sent and not acknowledged.
+static std::optional<int> still_queued(int socket_fd) {
+  int queued = 0;
+  if (::ioctl(socket_fd, SIOCOUTQ, &queued) != 0) return std::nullopt;
+  return queued;
+}
+
+// Waits until the socket can take more. The kernel calls it writable only once about a third of
+// its buffer is free, which a client reading slowly but steadily may take longer than the timeout
+// to free; so the timeout ends the answer only when the client took nothing at all meanwhile.
 static std::expected<void, std::string> wait_writable(int socket_fd, std::chrono::milliseconds timeout) {
   pollfd entry{socket_fd, POLLOUT, 0};
+  auto queued = still_queued(socket_fd);
   for (;;) {
     const int ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
     if (ready > 0) return {};
-    if (ready == 0) return std::unexpected("the client took nothing for too long");
-    if (errno != EINTR) return std::unexpected(orbelune::base::system_message(errno));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(orbelune::base::system_message(errno));
+    }
+    // Nothing was written while waiting, so a shorter queue means the client took some.
+    const auto now_queued = still_queued(socket_fd);
+    if (!queued || !now_queued || *now_queued >= *queued) return std::unexpected("the client took nothing for too long");
+    queued = now_queued;
   }
 }
 

@@ -1,6 +1,11 @@
 // Clients that stall must not keep the server from everyone else for long, and a large answer to
 // one connection holds back the others, since one thread answers them all.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "answering_server.h"
 #include "loopback_client.h"
@@ -59,6 +64,91 @@ TEST(HttpBadClients, NeverReadingClientIsDroppedAfterTheWriteTimeout) {
   ASSERT_EQ(server.send_errors().size(), 1u);
   EXPECT_EQ(server.send_errors().front(), "the client took nothing for too long");
   EXPECT_TRUE(never_reads.closed_by_server(3s));
+}
+
+// A header that keeps coming a byte at a time must not push the deadline out: it holds for the
+// whole request, whatever the reads in between.
+TEST(HttpBadClients, TricklingHeaderIsClosedAtTheDeadline) {
+  http::Limits limits = short_timeouts();
+  limits.header_bytes = 64 << 20;
+  AnsweringServer server(echo_target, limits);
+  LoopbackClient trickling(server.port());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(trickling.send("GET /trickle HTTP/1.1\r\nX-Slow: "));
+  // Byte after byte, across the deadline and well past it, then nothing more.
+  while (std::chrono::steady_clock::now() - start < 700ms) {
+    if (!trickling.send("s")) break;
+  }
+  EXPECT_TRUE(trickling.closed_by_server(1s));
+  EXPECT_EQ(server.handled(), 0);
+}
+
+// A client that reads slowly but steadily takes less than the kernel needs free to call the socket
+// writable within the stall timeout; it must still get the whole answer.
+enum class BodyKind { Memory, File };
+
+struct SlowReaderCase {
+  const char* name;
+  BodyKind kind;
+};
+
+void PrintTo(const SlowReaderCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr SlowReaderCase slow_reader_cases[] = {
+    {"body_in_memory", BodyKind::Memory},
+    {"body_from_file", BodyKind::File},
+};
+
+constexpr std::size_t slow_size = 8 * 1024 * 1024;
+
+http::Response slow_body(BodyKind kind) {
+  if (kind == BodyKind::Memory) return http::bytes_response(std::string(slow_size, 'S'));
+  char path[] = "/tmp/orbelune-slow-XXXXXX";
+  orbelune::base::UniqueFd file(::mkstemp(path));
+  ::unlink(path);
+  const std::string content(slow_size, 'S');
+  if (::write(file.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
+  return http::file_response(std::move(file), slow_size);
+}
+
+class HttpSlowReader : public ::testing::TestWithParam<SlowReaderCase> {};
+
+TEST_P(HttpSlowReader, IsServedToTheEnd) {
+  const BodyKind kind = GetParam().kind;
+  http::Limits limits;
+  limits.write_timeout = 200ms;
+  AnsweringServer server([kind](const http::Request&) { return slow_body(kind); }, limits);
+  LoopbackClient reader(server.port(), 128 * 1024);
+  ASSERT_TRUE(reader.send(simple_request("GET", "/slow", server.port(), "", "HTTP/1.0")));
+  // About 1.6 MB/s: less than a third of the server's send buffer within the stall timeout.
+  std::uint64_t received = 0;
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    const std::size_t got = reader.take_some(16 * 1024, 1s);
+    if (got == 0) break;
+    received += got;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GT(received, slow_size);
+  EXPECT_TRUE(server.send_errors().empty()) << server.send_errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpSlowReader, ::testing::ValuesIn(slow_reader_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The last chunk's end split over several reads once tripped an assertion inside the parser; these
+// tests are built with assertions on.
+TEST(HttpBadClients, LastChunkInPiecesIsParsed) {
+  AnsweringServer server(echo_target);
+  LoopbackClient client(server.port());
+  ASSERT_TRUE(client.send("POST /pieces HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"));
+  for (const char* piece : {"0\r\n", "\r", "\n"}) {
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(client.send(piece));
+  }
+  const auto answer = client.read_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "/pieces");
 }
 
 TEST(HttpOneAtATime, LargeAnswerHoldsBackAnotherConnection) {

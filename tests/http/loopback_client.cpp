@@ -182,6 +182,19 @@ CountedAnswer LoopbackClient::count_until_close(std::chrono::milliseconds timeou
   return answer;
 }
 
+std::size_t LoopbackClient::take_some(std::size_t most, std::chrono::milliseconds timeout) {
+  if (m_buffer.empty()) {
+    pollfd entry{m_fd, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) return 0;
+    std::string chunk(most, '\0');
+    const ssize_t got = ::recv(m_fd, chunk.data(), most, 0);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  const std::size_t taken = std::min(most, m_buffer.size());
+  m_buffer.erase(0, taken);
+  return taken;
+}
+
 std::string simple_request(std::string_view method, std::string_view target, std::uint16_t port,
                            std::string_view extra_headers, std::string_view version) {
   std::string request;

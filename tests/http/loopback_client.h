@@ -41,6 +41,7 @@ class LoopbackClient {
   ~LoopbackClient();
 
   bool connected() const { return m_fd >= 0; }
+  int fd() const { return m_fd; }
   bool send(std::string_view bytes);
   // Reads one answer; `head_request` says the answer has no body. Nothing on timeout or close.
   std::optional<ParsedAnswer> read_answer(bool head_request = false, std::chrono::milliseconds timeout = 5s);
@@ -53,6 +54,8 @@ class LoopbackClient {
   // The head, and how many bytes follow it until the server closes. The body is not kept, so a
   // test can take in far more than it would want to hold.
   CountedAnswer count_until_close(std::chrono::milliseconds timeout = 5s);
+  // Takes at most `most` bytes, head and body alike, and drops them; 0 on close or timeout.
+  std::size_t take_some(std::size_t most, std::chrono::milliseconds timeout);
 
  private:
   // Appends more bytes to the buffer; false on close, error or timeout.
