@@ -7,7 +7,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 
 #include <algorithm>
@@ -29,7 +28,17 @@ static constexpr std::string_view continue_answer = "HTTP/1.1 100 Continue\r\n\r
 // reset the connection before the client has read its answer.
 static constexpr std::chrono::seconds linger_time{1};
 
-Connection::Connection(ServerCore& core, Socket socket) : m_core(core), m_socket(std::move(socket)) {}
+// Bytes asked of the socket in one read. With the header limit on top, this bounds the buffer: it
+// never has to hold more than one incomplete header, chunk line or trailer.
+static constexpr std::size_t read_chunk_bytes = 16 * 1024;
+
+// The end of a chunked body from any chunk line on is at least "0\r\n\r\n". Beast 1.81 asserts
+// that it has that much in front of it once it has seen the last chunk's line (a Debug build ends
+// there when the rest comes in pieces), so a chunked body is never offered to it in less.
+static constexpr std::size_t chunk_end_bytes = 5;
+
+Connection::Connection(ServerCore& core, Socket socket)
+    : m_core(core), m_socket(std::move(socket)), m_buffer(core.limits().header_bytes + read_chunk_bytes) {}
 
 Connection::~Connection() = default;
 
@@ -43,13 +52,12 @@ void Connection::set_deadline(std::chrono::steady_clock::duration from_now) {
 
 void Connection::enforce_deadline(std::chrono::steady_clock::time_point now) {
   if (!m_deadline || *m_deadline >= now) return;
-  clear_deadline();
   boost::system::error_code ignored;
   m_socket.cancel(ignored);
 }
 
 std::optional<std::chrono::steady_clock::time_point> Connection::idle_since() const {
-  if (m_state != State::Reading || m_buffer.size() != 0) return std::nullopt;
+  if (m_state != State::Reading || (m_parser && m_parser->got_some()) || m_buffer.size() != 0) return std::nullopt;
   // Bytes the kernel holds for us are a request under way.
   boost::system::error_code error;
   if (m_socket.available(error) != 0 || error) return std::nullopt;
@@ -67,14 +75,83 @@ void Connection::evict() {
 void Connection::read_next() {
   m_state = State::Reading;
   m_reading_since = std::chrono::steady_clock::now();
-  m_parser.emplace();
-  m_parser->header_limit(static_cast<std::uint32_t>(m_core.limits().header_bytes));
-  m_parser->body_limit(m_core.limits().body_bytes);
-  set_deadline(m_core.limits().read_timeout);
-  bhttp::async_read_header(m_socket, m_buffer, *m_parser,
-                           [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                             self->on_header(error);
+  const Limits& limits = m_core.limits();
+  m_parser.emplace(limits.header_fields);
+  m_parser->header_limit(static_cast<std::uint32_t>(limits.header_bytes));
+  m_parser->body_limit(limits.body_bytes);
+  // The header is checked before any of the body is parsed.
+  m_parser->eager(false);
+  m_wanted_bytes = 1;
+  m_header_bytes_taken = 0;
+  m_header_checked = false;
+  set_deadline(limits.read_timeout);
+  parse();
+}
+
+void Connection::parse() {
+  const std::size_t header_limit = m_core.limits().header_bytes;
+  while (m_buffer.size() >= m_wanted_bytes) {
+    const bool in_header = !m_parser->is_header_done();
+    const auto data = m_buffer.data();
+    // The parser counts its limit from the start of each call, not of the header; offering no more
+    // than what is left of the limit makes it exact however the header arrives. A chunk line or a
+    // trailer is held to the same limit: each is offered from its start, no more than the limit.
+    std::size_t offered = data.size();
+    if (in_header) {
+      offered = std::min(offered, header_limit - m_header_bytes_taken);
+    } else if (m_parser->chunked()) {
+      offered = std::min(offered, header_limit);
+    }
+    const bool offered_all = offered == data.size();
+    boost::system::error_code error;
+    const std::size_t taken = m_parser->put(asio::const_buffer(data.data(), offered), error);
+    m_buffer.consume(taken);
+    if (error == bhttp::error::need_more) {
+      if (!m_parser->is_header_done()) {
+        m_header_bytes_taken += taken;
+        if (m_header_bytes_taken + m_buffer.size() >= header_limit) {
+          return refuse(431, "Request header fields too large");
+        }
+      } else if (taken == 0 && offered == header_limit) {
+        return refuse(431, "Request header fields too large");
+      } else if (!offered_all) {
+        // The chunk line that needs more begins inside what was offered; offer again from there.
+        m_wanted_bytes = chunk_end_bytes;
+        continue;
+      }
+      m_wanted_bytes = m_buffer.size() + 1;
+      if (m_parser->is_header_done() && m_parser->chunked()) m_wanted_bytes = std::max(m_wanted_bytes, chunk_end_bytes);
+      break;
+    }
+    if (error) return on_read_error(error);
+    m_wanted_bytes = 1;
+    if (!m_header_checked && m_parser->is_header_done()) {
+      m_header_checked = true;
+      if (!check_header()) return;
+      m_parser->eager(true);
+    }
+    if (m_parser->is_done()) return deliver();
+  }
+  read_some();
+}
+
+void Connection::read_some() {
+  // Never more than the buffer may hold; the limits above leave a whole read's room in it.
+  const std::size_t room = std::min(read_chunk_bytes, m_buffer.max_size() - m_buffer.size());
+  m_socket.async_read_some(m_buffer.prepare(room),
+                           [self = shared_from_this()](const boost::system::error_code& error, std::size_t bytes) {
+                             self->on_read(error, bytes);
                            });
+}
+
+void Connection::on_read(const boost::system::error_code& error, std::size_t bytes) {
+  if (m_state == State::Closing) return;  // evicted
+  m_buffer.commit(bytes);
+  // Whatever came, the request has had its time; so has a read the deadline cancelled.
+  if (deadline_passed()) return close();
+  // The client went away, between requests or in the middle of one, or the socket failed.
+  if (error) return close();
+  parse();
 }
 
 static bool is_named(const Header& header, std::string_view name) { return beast::iequals(header.name, name); }
@@ -94,41 +171,39 @@ static bool wants_keep_alive(const Request& request) {
   return request.version >= 11 || keep_alive_asked;
 }
 
-void Connection::on_header(const boost::system::error_code& error) {
-  if (error) return on_read_error(error);
+bool Connection::check_header() {
   const Request& request = m_parser->request();
   // Two names for the host leave it open which one the request is for.
   if (std::ranges::count_if(request.headers, [](const Header& h) { return is_named(h, "Host"); }) > 1) {
-    return refuse(400, "Bad request");
+    refuse(400, "Bad request");
+    return false;
+  }
+  // Without "chunked" last, where the body ends is unknown; read as no body, it would be taken for
+  // the next request (RFC 9112, section 6.3).
+  if (!m_parser->chunked() && find_header(request, "Transfer-Encoding")) {
+    refuse(400, "Bad request");
+    return false;
   }
   const auto expect = find_header(request, "Expect");
-  if (expect) {
-    if (!beast::iequals(*expect, "100-continue")) return refuse(417, "Expectation not supported");
-    // HTTP/1.0 clients do not know the interim answer; they send the body anyway.
-    if (request.version == 11 && !m_parser->is_done()) {
-      set_deadline(m_core.limits().write_timeout);
-      return asio::async_write(m_socket, asio::buffer(continue_answer),
-                               [self = shared_from_this()](const boost::system::error_code& written, std::size_t) {
-                                 if (written) return self->close();
-                                 self->read_body();
-                               });
-    }
+  if (expect && !beast::iequals(*expect, "100-continue")) {
+    refuse(417, "Expectation not supported");
+    return false;
   }
-  if (m_parser->is_done()) return deliver();
-  read_body();
-}
-
-void Connection::read_body() {
+  if (m_parser->is_done()) return true;
+  // The body has a deadline of its own.
   set_deadline(m_core.limits().read_timeout);
-  bhttp::async_read(m_socket, m_buffer, *m_parser,
-                    [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                      self->on_body(error);
+  // HTTP/1.0 clients do not know the interim answer; they send the body anyway.
+  if (!expect || request.version != 11) return true;
+  set_deadline(m_core.limits().write_timeout);
+  asio::async_write(m_socket, asio::buffer(continue_answer),
+                    [self = shared_from_this()](const boost::system::error_code& written, std::size_t) {
+                      if (self->m_state == State::Closing) return;
+                      if (written || self->deadline_passed()) return self->close();
+                      self->set_deadline(self->m_core.limits().read_timeout);
+                      self->m_parser->eager(true);
+                      self->parse();
                     });
-}
-
-void Connection::on_body(const boost::system::error_code& error) {
-  if (error) return on_read_error(error);
-  deliver();
+  return false;
 }
 
 // The parser refuses every version but 1.0 and 1.1 with the same error as a mangled one; a
@@ -145,8 +220,8 @@ static bool names_unsupported_version(std::string_view received) {
          digit(version[7]);
 }
 
+// Errors of the parser; those of the socket close the connection in `on_read`.
 void Connection::on_read_error(const boost::system::error_code& error) {
-  if (m_state == State::Closing) return;  // evicted
   if (error == bhttp::error::bad_version) {
     const auto data = m_buffer.cdata();
     if (names_unsupported_version({static_cast<const char*>(data.data()), data.size()})) {
@@ -155,11 +230,7 @@ void Connection::on_read_error(const boost::system::error_code& error) {
   }
   if (error == bhttp::error::body_limit) return refuse(413, "Request body too large");
   if (error == bhttp::error::header_limit) return refuse(431, "Request header fields too large");
-  // The client went away, between requests or in the middle of one, or kept silent too long.
-  const bool malformed = error.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
-                         error != bhttp::error::end_of_stream && error != bhttp::error::partial_message;
-  if (malformed) return refuse(400, "Bad request");
-  close();
+  refuse(400, "Bad request");
 }
 
 void Connection::deliver() {
@@ -185,14 +256,21 @@ std::expected<void, std::string> Connection::answer(const Response& response) {
   return written;
 }
 
+// A request line not parsed yet still lies whole at the buffer's start.
+bool Connection::refusing_head_request() const {
+  if (m_parser->start_line_done()) return m_parser->is_head_request();
+  const auto data = m_buffer.cdata();
+  return std::string_view(static_cast<const char*>(data.data()), data.size()).starts_with("HEAD ");
+}
+
 void Connection::refuse(unsigned status, std::string_view text) {
   m_state = State::Closing;
-  const unsigned version = m_parser && m_parser->is_header_done() ? m_parser->request().version : 11;
+  const unsigned version = m_parser->start_line_done() ? m_parser->request().version : 11;
   Response response = text_response(std::string(text));
   response.status = status;
-  const WireAnswer wire = format_answer(response, AnswerContext{version, false, false});
+  const WireAnswer wire = format_answer(response, AnswerContext{version, refusing_head_request(), false});
   m_refusal = wire.head;
-  m_refusal.append(response.body).append(wire.tail);
+  if (wire.with_body) m_refusal.append(response.body).append(wire.tail);
   set_deadline(m_core.limits().write_timeout);
   asio::async_write(m_socket, asio::buffer(m_refusal),
                     [self = shared_from_this()](const boost::system::error_code&, std::size_t) { self->close(); });
@@ -211,7 +289,7 @@ void Connection::drain_until_closed() {
   m_buffer.clear();
   m_socket.async_read_some(m_buffer.prepare(4096),
                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                             if (!error) return self->drain_until_closed();
+                             if (!error && !self->deadline_passed()) return self->drain_until_closed();
                              self->clear_deadline();
                              boost::system::error_code ignored;
                              self->m_socket.close(ignored);

@@ -1,7 +1,9 @@
 #pragma once
 // One client connection: reads and parses its requests one after another and hands each to the
 // queue; reads the next only once the previous one has been answered, which keeps answers in the
-// order of the requests, pipelined ones included.
+// order of the requests, pipelined ones included. It feeds the parser itself rather than through
+// Beast's read operations, so that it can hold the header limit exactly, keep every deadline, and
+// hold what it buffers to about one header.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -40,10 +42,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::expected<void, std::string> answer(const Response& response);
 
   // Called now and then by the server: cancels the pending read or write once its deadline passed.
+  // The deadline stays, so an operation that completed before the cancel ends the connection too.
   void enforce_deadline(std::chrono::steady_clock::time_point now);
 
   bool closing() const { return m_state == State::Closing; }
-  // Since when the connection waits for a request of which no byte has come; nothing otherwise.
+  // Since when the connection waits for a new request of which no byte has come; nothing while a
+  // request is under way (its header or its body still coming) or waits for its answer.
   std::optional<std::chrono::steady_clock::time_point> idle_since() const;
   // Closes an idle connection at once to make room for a new one.
   void evict();
@@ -58,24 +62,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
   };
 
   void read_next();
-  void on_header(const boost::system::error_code& error);
-  void read_body();
-  void on_body(const boost::system::error_code& error);
+  // Gives the parser what the buffer holds until the request is complete, reading more as needed.
+  void parse();
+  void read_some();
+  void on_read(const boost::system::error_code& error, std::size_t bytes);
+  // What the header alone decides; false when the connection was refused or waits for a write.
+  bool check_header();
   void on_read_error(const boost::system::error_code& error);
   void deliver();
   // Answers by the server itself, then closes.
   void refuse(unsigned status, std::string_view text);
+  bool refusing_head_request() const;
   // Stops sending, drains what the client still sends for a moment, then closes.
   void close();
   void drain_until_closed();
 
   void set_deadline(std::chrono::steady_clock::duration from_now);
   void clear_deadline() { m_deadline.reset(); }
+  bool deadline_passed() const { return m_deadline && *m_deadline < std::chrono::steady_clock::now(); }
 
   ServerCore& m_core;
   Socket m_socket;
   boost::beast::flat_buffer m_buffer;
   std::optional<Parser> m_parser;
+  // The parser is given the buffer again only once it holds this many bytes.
+  std::size_t m_wanted_bytes = 1;
+  // Header bytes the parser took while the header was still incomplete.
+  std::size_t m_header_bytes_taken = 0;
+  bool m_header_checked = false;
   // Of the request being answered; written before it is queued, read by the answering thread.
   AnswerContext m_context;
   // Keeps the bytes of an answer the server writes itself alive until they are written.
@@ -84,7 +98,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::chrono::steady_clock::time_point m_reading_since;
   // When the pending read or the server's own write gives up; none while the request waits for or
   // gets its answer. One sweep of the server checks every connection, which costs no timer update
-  // per request.
+  // per request, and every completion checks its own.
   std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
 

@@ -24,8 +24,7 @@ struct Request {
   std::string method;
   std::string target;  // exactly as sent in the request line
   unsigned version = 11;  // 10 for HTTP/1.0, 11 for HTTP/1.1
-  std::vector<Header> headers;  // in the order they arrived
-  std::string body;
+  std::vector<Header> headers;  // in the order they arrived; the body is read and dropped
   // Where the answer goes; empty for a request built by hand.
   std::shared_ptr<detail::Connection> connection;
 };

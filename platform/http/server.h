@@ -6,8 +6,10 @@
 // By itself the server puts "Server" and "Date" ahead of every answer's headers and the body's
 // framing behind them, keeps connections alive by the usual rules, and answers on its own, without
 // handing the request over: 400 for a request it cannot parse, 505 for an HTTP version other than
-// 1.0 and 1.1, 417 for an "Expect" other than "100-continue", 413 for a body above the limit and
-// 431 for a header above it.
+// 1.0 and 1.1, 417 for an "Expect" other than "100-continue", 413 for a body above the limit, 431
+// for a header, a chunk line or a trailer above the header limit or for too many header fields, and
+// 400 for a transfer coding that does not end in "chunked". Bodies are read and dropped, trailer
+// fields too: a connection holds at most about its read buffer and one request's header fields.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +38,9 @@ struct SocketAddress {
 std::expected<std::vector<SocketAddress>, std::string> resolve_socket_address(std::string_view text);
 
 struct Limits {
+  // From the request line through the blank line; also each chunk line and the trailer.
   std::size_t header_bytes = 16 * 1024;
+  std::size_t header_fields = 100;
   std::size_t body_bytes = 1024 * 1024;
   // Above this, the connection idle longest is closed for the new one; with none idle, the new one.
   std::size_t connections = 512;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
 #include "connection.h"
 
@@ -68,7 +69,14 @@ std::expected<void, std::string> ServerCore::listen_on(const SocketAddress& addr
 }
 
 std::optional<Request> ServerCore::receive() {
-  while (!m_ended && m_queue.empty()) m_io.run_one();
+  while (!m_ended && m_queue.empty()) {
+    try {
+      m_io.run_one();
+    } catch (const std::bad_alloc&) {
+      // The handler that ran out of memory is gone, and with it the last hold on its connection,
+      // which closes; the server goes on with the others.
+    }
+  }
   if (m_ended) return std::nullopt;
   Request request = std::move(m_queue.front());
   m_queue.pop_front();

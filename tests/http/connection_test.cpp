@@ -27,10 +27,51 @@ TEST(HttpRequest, HandedOverAsSent) {
   EXPECT_EQ(post.headers[1].name, "X-Two");
   EXPECT_EQ(post.headers[2].name, "x-one");
   EXPECT_EQ(http::find_header(post, "X-ONE"), "1");
-  EXPECT_EQ(post.body, "hello");
   EXPECT_EQ(requests[1].method, "DELETE");
   EXPECT_EQ(requests[1].version, 10u);
-  EXPECT_EQ(requests[1].body, "");
+}
+
+// A trailer may not stand in for a header field: whatever it says, the request keeps the header's
+// fields alone.
+TEST(HttpRequest, TrailerFieldsAreNotHeaderFields) {
+  AnsweringServer server(echo_target);
+  LoopbackClient client(server.port());
+  ASSERT_TRUE(client.send(
+      "POST /t HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "3\r\nabc\r\n0\r\nHost: b\r\nConnection: close\r\nX-Late: 1\r\n\r\n"));
+  const auto answer = client.read_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests[0].headers.size(), 2u);
+  EXPECT_EQ(http::find_header(requests[0], "Host"), "a");
+  EXPECT_FALSE(http::find_header(requests[0], "X-Late"));
+  // "Connection: close" came too late to count: the connection stays open.
+  ASSERT_TRUE(client.send(simple_request("GET", "/again", server.port())));
+  EXPECT_TRUE(client.read_answer());
+}
+
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out.append(text);
+  return out;
+}
+
+// Chunked bodies are offered to the parser a header's length at a time; chunk lines that fall
+// across those pieces must still be found in what was already read.
+TEST(HttpRequest, ChunkedBodyFarAboveTheHeaderLimitIsReadThrough) {
+  AnsweringServer server(echo_target);
+  LoopbackClient client(server.port());
+  std::string request = "POST /chunked HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (int i = 0; i < 20; ++i) request += "1f3f;n=v\r\n" + std::string(0x1f3f, 'x') + "\r\n";
+  request += "0\r\n\r\n" + simple_request("GET", "/next", server.port());
+  ASSERT_TRUE(client.send(request));
+  const auto first = client.read_answer();
+  const auto second = client.read_answer();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->body, "/chunked");
+  EXPECT_EQ(second->body, "/next");
 }
 
 struct RefusalCase {
@@ -52,6 +93,17 @@ const RefusalCase refusal_cases[] = {
     {"body_above_limit", "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", 413, nullptr},
     {"two_hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", 400, nullptr},
     {"header_above_limit", "GET / HTTP/1.1\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431, nullptr},
+    {"too_many_fields", "GET / HTTP/1.1\r\n" + repeated("a:\r\n", 101) + "\r\n", 431, nullptr},
+    {"trailer_above_limit",
+     "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-T: " + std::string(20000, 't') + "\r\n\r\n", 431,
+     nullptr},
+    {"chunk_extension_above_limit",
+     "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1;e=" + std::string(20000, 'e') + "\r\nx\r\n0\r\n\r\n", 431,
+     nullptr},
+    // Read as a body of no length, the coded body would be taken for the next request.
+    {"coding_not_ending_in_chunked",
+     "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n", 400, nullptr},
+    {"chunked_not_last", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n", 400, nullptr},
 };
 
 class HttpRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -82,8 +134,66 @@ TEST_P(HttpRefusal, AnsweredByTheServerAndClosed) {
 INSTANTIATE_TEST_SUITE_P(Cases, HttpRefusal, ::testing::ValuesIn(refusal_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The head of a refusal says how long its text is, but a HEAD request gets no text.
+struct HeadRefusalCase {
+  const char* name;
+  std::string request;
+  const char* status_line;
+};
+
+void PrintTo(const HeadRefusalCase& c, std::ostream* out) { *out << c.name; }
+
+const HeadRefusalCase head_refusal_cases[] = {
+    {"two_hosts", "HEAD / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+    {"body_above_limit", "HEAD / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", "HTTP/1.1 413 Payload Too Large\r\n"},
+    {"unknown_expectation", "HEAD / HTTP/1.1\r\nExpect: 200-ok\r\n\r\n", "HTTP/1.1 417 Expectation Failed\r\n"},
+    {"header_above_limit", "HEAD / HTTP/1.1\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n",
+     "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+    {"start_line_above_limit", "HEAD /" + std::string(20000, 'p') + " HTTP/1.1\r\n\r\n",
+     "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+    {"http20", "HEAD / HTTP/2.0\r\nHost: x\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported\r\n"},
+};
+
+class HttpHeadRefusal : public ::testing::TestWithParam<HeadRefusalCase> {};
+
+TEST_P(HttpHeadRefusal, CarriesNoBody) {
+  const HeadRefusalCase& c = GetParam();
+  AnsweringServer server(echo_target);
+  LoopbackClient client(server.port());
+  ASSERT_TRUE(client.send(c.request));
+  const std::string received = client.read_until_close();
+  EXPECT_TRUE(received.starts_with(c.status_line)) << received;
+  EXPECT_NE(received.find("\r\nContent-Length: "), std::string::npos) << received;
+  EXPECT_EQ(received.find("\r\n\r\n"), received.size() - 4) << received;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpHeadRefusal, ::testing::ValuesIn(head_refusal_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The header limit counts every byte from the request line to the blank line, however the bytes
+// arrive.
+TEST(HttpHeaderLimit, IsExact) {
+  AnsweringServer server(echo_target);
+  const std::string start = "GET /exact HTTP/1.1\r\nX-Fill: ";
+  const std::size_t limit = http::Limits{}.header_bytes;
+  struct Case {
+    std::size_t header_size;
+    int status;
+  };
+  for (const Case c : {Case{limit, 200}, Case{limit + 1, 431}}) {
+    SCOPED_TRACE(c.header_size);
+    const std::string request = start + std::string(c.header_size - start.size() - 4, 'f') + "\r\n\r\n";
+    ASSERT_EQ(request.size(), c.header_size);
+    LoopbackClient client(server.port());
+    ASSERT_TRUE(client.send(request));
+    const auto answer = client.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+  }
+}
+
 TEST(HttpExpect, ContinueLetsTheBodyCome) {
-  AnsweringServer server([](const http::Request& request) { return http::bytes_response(request.body); });
+  AnsweringServer server(echo_target);
   LoopbackClient client(server.port());
   ASSERT_TRUE(client.send("PUT /up HTTP/1.1\r\nHost: h\r\nExpect: 100-Continue\r\nContent-Length: 4\r\n\r\n"));
   const auto interim = client.read_answer();
@@ -93,7 +203,7 @@ TEST(HttpExpect, ContinueLetsTheBodyCome) {
   const auto answer = client.read_answer();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
-  EXPECT_EQ(answer->body, "data");
+  EXPECT_EQ(answer->body, "/up");
 }
 
 http::Limits two_connections() {
@@ -121,6 +231,53 @@ TEST(HttpLimits, AtTheLimitTheConnectionIdleLongestMakesRoom) {
   ASSERT_TRUE(newer.send(simple_request("GET", "/again", server.port())));
   EXPECT_TRUE(newer.read_answer());
 }
+
+// A request under way is never the one to go, even when its header is in and nothing of it waits
+// in a buffer: its body is still coming, or its client waits for the interim answer's turn.
+struct UnderWayCase {
+  const char* name;
+  const char* header;
+  bool interim_answer;
+};
+
+void PrintTo(const UnderWayCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr UnderWayCase under_way_cases[] = {
+    {"body_still_coming", "POST /under-way HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\n", false},
+    {"waiting_after_continue",
+     "POST /under-way HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n", true},
+};
+
+class HttpEviction : public ::testing::TestWithParam<UnderWayCase> {};
+
+TEST_P(HttpEviction, SparesARequestUnderWay) {
+  const UnderWayCase& c = GetParam();
+  AnsweringServer server(echo_target, two_connections());
+  LoopbackClient under_way(server.port());
+  ASSERT_TRUE(under_way.send(c.header));
+  if (c.interim_answer) {
+    const auto interim = under_way.read_answer();
+    ASSERT_TRUE(interim);
+    EXPECT_EQ(interim->status, 100);
+  }
+  std::this_thread::sleep_for(50ms);
+  LoopbackClient idle(server.port());
+  ASSERT_TRUE(idle.send(simple_request("GET", "/idle", server.port())));
+  ASSERT_TRUE(idle.read_answer());
+
+  LoopbackClient arriving(server.port());
+  ASSERT_TRUE(arriving.send(simple_request("GET", "/arriving", server.port())));
+  ASSERT_TRUE(arriving.read_answer());
+  EXPECT_TRUE(idle.closed_by_server());
+
+  ASSERT_TRUE(under_way.send("body"));
+  const auto answer = under_way.read_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "/under-way");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpEviction, ::testing::ValuesIn(under_way_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpLimits, WithNoConnectionIdleTheNewOneIsClosed) {
   AnsweringServer server(echo_target, two_connections());
