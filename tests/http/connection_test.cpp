@@ -52,12 +52,6 @@ TEST(HttpRequest, TrailerFieldsAreNotHeaderFields) {
   EXPECT_TRUE(client.read_answer());
 }
 
-std::string repeated(std::string_view text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out.append(text);
-  return out;
-}
-
 // Chunked bodies are offered to the parser a header's length at a time; chunk lines that fall
 // across those pieces must still be found in what was already read.
 TEST(HttpRequest, ChunkedBodyFarAboveTheHeaderLimitIsReadThrough) {
@@ -72,6 +66,27 @@ TEST(HttpRequest, ChunkedBodyFarAboveTheHeaderLimitIsReadThrough) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->body, "/chunked");
   EXPECT_EQ(second->body, "/next");
+}
+
+// However the bytes of a request are split between reads, it parses the same.
+TEST(HttpRequest, SplitAnywhereParsesTheSame) {
+  AnsweringServer server(echo_target);
+  const std::string requests =
+      "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "4;ext=1\r\nwxyz\r\n1\r\n!\r\n0\r\nX-Trailer: t\r\n\r\n"
+      "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc";
+  for (std::size_t split = 1; split < requests.size(); ++split) {
+    SCOPED_TRACE(split);
+    LoopbackClient client(server.port());
+    ASSERT_TRUE(client.send(std::string_view(requests).substr(0, split)));
+    std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(client.send(std::string_view(requests).substr(split)));
+    const auto first = client.read_answer();
+    const auto second = client.read_answer();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->body, "/a");
+    EXPECT_EQ(second->body, "/b");
+  }
 }
 
 struct RefusalCase {
@@ -93,7 +108,6 @@ const RefusalCase refusal_cases[] = {
     {"body_above_limit", "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", 413, nullptr},
     {"two_hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", 400, nullptr},
     {"header_above_limit", "GET / HTTP/1.1\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431, nullptr},
-    {"too_many_fields", "GET / HTTP/1.1\r\n" + repeated("a:\r\n", 101) + "\r\n", 431, nullptr},
     {"trailer_above_limit",
      "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-T: " + std::string(20000, 't') + "\r\n\r\n", 431,
      nullptr},
@@ -186,6 +200,25 @@ TEST(HttpHeaderLimit, IsExact) {
     ASSERT_EQ(request.size(), c.header_size);
     LoopbackClient client(server.port());
     ASSERT_TRUE(client.send(request));
+    const auto answer = client.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+  }
+}
+
+TEST(HttpHeaderLimit, HoldsTheNumberOfFields) {
+  AnsweringServer server(echo_target);
+  const std::size_t limit = http::Limits{}.header_fields;
+  struct Case {
+    std::size_t fields;
+    int status;
+  };
+  for (const Case c : {Case{limit, 200}, Case{limit + 1, 431}}) {
+    SCOPED_TRACE(c.fields);
+    std::string request = "GET /fields HTTP/1.1\r\n";
+    for (std::size_t i = 0; i < c.fields; ++i) request += "X-" + std::to_string(i) + ": v\r\n";
+    LoopbackClient client(server.port());
+    ASSERT_TRUE(client.send(request + "\r\n"));
     const auto answer = client.read_answer();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, c.status);
