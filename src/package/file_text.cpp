@@ -92,12 +92,12 @@ std::expected<void, std::string> write_all_bytes(int fd, std::string_view bytes)
   return {};
 }
 
-std::expected<void, std::string> replace_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
+std::expected<void, std::string> replace_file(const std::filesystem::path& path, const FileWriter& write) {
   struct stat old_file;
   if (::stat(path.c_str(), &old_file) != 0) return std::unexpected(base::os_error_text(errno));
   NewFile file(path);
   if (!file.valid()) return std::unexpected(base::os_error_text(errno));
-  if (auto written = write_all_bytes(file.fd(), bytes); !written) return written;
+  if (auto written = write(file.fd()); !written) return written;
   if (::fchmod(file.fd(), old_file.st_mode & 07777) != 0) return std::unexpected(base::os_error_text(errno));
   // Some file systems report a full disk only when the data goes out, so it goes out before the rename.
   if (::fsync(file.fd()) != 0) return std::unexpected(base::os_error_text(errno));
