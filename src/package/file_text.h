@@ -1,5 +1,5 @@
 #pragma once
-// The file-system questions and the whole-file reads and writes of the opener.
+// The file-system questions and the whole-file writes of the opener.
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -14,9 +14,6 @@ bool path_exists(const std::filesystem::path& path);
 
 // True when the path names a folder, links followed.
 bool is_folder(const std::filesystem::path& path);
-
-// The file's bytes, or the system's error text.
-std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path);
 
 // Writes all of `bytes` to the open file, going on after interrupted writes; the system's error
 // text on failure.

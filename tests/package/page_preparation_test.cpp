@@ -49,6 +49,16 @@ TEST(ReadProjectName, TakesOnlyAStringNameOfATopLevelObject) {
       {"byte-order mark", "\xEF\xBB\xBF{\"name\":\"x\"}", std::nullopt},
       {"invalid UTF-8 in the file", "{\"name\":\"x\",\"y\":\"\xFF\"}", std::nullopt},
       {"no file", std::nullopt, std::nullopt},
+      {"the last of two names counts", R"({"name":"a","name":"b"})", "b"},
+      {"a later name that is no string", R"({"name":"a","name":1})", std::nullopt},
+      {"a later name that is an array", R"({"name":"a","name":["b"]})", std::nullopt},
+      {"a string name after another one", R"({"name":1,"name":"b"})", "b"},
+      {"names inside members do not count", R"({"name":"a","x":{"name":"b"},"y":["name",{"name":2}]})", "a"},
+      {"only a nested name", R"({"x":{"name":"b"}})", std::nullopt},
+      {"a lone surrogate escape", R"({"name":"\ud800"})", std::nullopt},
+      {"a number too large for a double", R"({"x":1e400,"name":"a"})", std::nullopt},
+      {"a large integer that a double holds", R"({"x":123456789012345678901234567890,"name":"a"})", "a"},
+      {"invalid UTF-8 in the name", "{\"name\":\"caf\xE9\"}", std::nullopt},
   };
   for (const auto& c : cases) {
     TempFolder folder;
