@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "base/os_error.h"
@@ -54,6 +56,7 @@ Piece write_patched(int page, std::optional<std::uint64_t> head_end, std::span<c
 }  // namespace
 
 std::expected<void, std::string> inject_host_style(const std::filesystem::path& page, std::size_t buffer_size) {
+  assert(buffer_size > 0 && "an empty buffer would read every page as empty");
   const base::UniqueFd file(::open(page.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::unexpected(base::os_error_text(errno));
   const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <streambuf>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
