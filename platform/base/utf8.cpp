@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace orbelune::base {
 namespace {
@@ -55,6 +56,46 @@ bool is_valid_utf8(std::string_view bytes) {
     pos += scan.length;
   }
   return true;
+}
+
+// Whether the eight bytes at `at` are all ASCII; pages are mostly ASCII, and this skips them fast.
+static bool eight_ascii(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
+
+// The same table as scan_sequence, one byte at a time, so that a sequence may end in a later piece.
+void Utf8Validator::feed(std::string_view piece) {
+  std::size_t pos = 0;
+  while (m_valid && pos < piece.size()) {
+    if (m_pending == 0 && piece.size() - pos >= 8 && eight_ascii(piece.data() + pos)) {
+      pos += 8;
+      continue;
+    }
+    const auto byte = static_cast<std::uint8_t>(piece[pos++]);
+    if (m_pending > 0) {
+      m_valid = byte >= m_low && byte <= m_high;
+      --m_pending;
+      m_low = 0x80;
+      m_high = 0xBF;
+      continue;
+    }
+    if (byte < 0x80) continue;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      m_pending = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      m_pending = 2;
+      if (byte == 0xE0) m_low = 0xA0;
+      if (byte == 0xED) m_high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      m_pending = 3;
+      if (byte == 0xF0) m_low = 0x90;
+      if (byte == 0xF4) m_high = 0x8F;
+    } else {
+      m_valid = false;
+    }
+  }
 }
 
 std::string lossy_utf8(std::string_view bytes) {

@@ -5,12 +5,24 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "zip/decompressor.h"
 #include "zip/format.h"
 
 namespace orbelune::zip {
 namespace {
+
+// The decoder takes as much memory as the data's header asks for its dictionary, so a small
+// entry could claim gigabytes. The largest dictionary that a standard setting writes is 7-Zip's
+// ultra level for LZMA in ZIP, 256 MiB (xz -9 and -9e, LZMA -9 ask for 64 MiB); the decoder's
+// own state adds some tens of KiB. Data asking for more is refused before anything is allocated.
+constexpr std::uint64_t memory_limit = 257 * 1024 * 1024;
+
+std::string over_limit(const char* method) {
+  return std::string(method) + " data needs more memory to decode than the limit of " +
+         std::to_string(memory_limit / (1024 * 1024)) + " MiB";
+}
 
 struct FreeDeleter {
   void operator()(void* pointer) const { std::free(pointer); }
@@ -46,7 +58,7 @@ class LzmaStream {
   LzmaStream& operator=(const LzmaStream&) = delete;
 
   lzma_ret start_xz() {
-    const lzma_ret status = lzma_stream_decoder(&m_stream, UINT64_MAX, LZMA_CONCATENATED);
+    const lzma_ret status = lzma_stream_decoder(&m_stream, memory_limit, LZMA_CONCATENATED);
     m_initialised = status == LZMA_OK;
     return status;
   }
@@ -67,6 +79,7 @@ class LzmaStream {
     DecodeStep step{in.size() - m_stream.avail_in, out.size() - m_stream.avail_out, status == LZMA_STREAM_END};
     // LZMA_BUF_ERROR only says that no progress was possible; the caller sees that in the step.
     if (status == LZMA_OK || status == LZMA_STREAM_END || status == LZMA_BUF_ERROR) return step;
+    if (status == LZMA_MEMLIMIT_ERROR) return std::unexpected(over_limit(method));
     return std::unexpected(std::string("Corrupt ") + method + " data: " + lzma_error_name(status));
   }
 
@@ -140,6 +153,8 @@ class LzmaDecompressor final : public Decompressor {
     const std::uint64_t needed = std::max<std::uint64_t>(m_uncompressed_size, LZMA_DICT_SIZE_MIN);
     options->dict_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(options->dict_size, needed));
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, options.get()}, {LZMA_VLI_UNKNOWN, nullptr}};
+    // The raw decoder takes no limit of its own, so the need is asked first.
+    if (lzma_raw_decoder_memusage(filters) > memory_limit) return std::unexpected(over_limit("LZMA"));
     const lzma_ret status = m_stream.start_raw(filters);
     if (status != LZMA_OK) return std::unexpected(std::string("Corrupt LZMA data: ") + lzma_error_name(status));
     return {};

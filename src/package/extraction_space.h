@@ -10,16 +10,26 @@
 
 namespace orbelune {
 
-// The most bytes that extracting entries with these records, in this order, can write: the
-// recorded sizes of the entries that become files, each target counted once at its largest (a
-// later entry of the same path replaces the file). Entries with an unsafe name and folder entries
-// write nothing; the count ends at the first entry that ends the extraction before writing (a
-// refused one, or a file entry naming the folder itself). Saturates instead of wrapping around.
-std::uint64_t extraction_size_bound(std::span<const zip::EntryRecord> records);
+// What extracting entries takes on a file system: data in whole blocks, and one inode per item.
+struct ExtractionFootprint {
+  std::uint64_t bytes = 0;
+  std::uint64_t inodes = 0;
 
-// Success when the archive's bound fits in the space that the folder's file system leaves free
-// for the user; else the system's "No space left on device" text. A file system that cannot say
-// how much it has free is not refused for that.
+  bool operator==(const ExtractionFootprint&) const = default;
+};
+
+// The most that extracting entries with these records, in this order, can take on a file system
+// of `block_size`-byte blocks: each file at its recorded size rounded up to whole blocks (an
+// empty file takes none), each folder that the paths name one block, and one inode for each file
+// and folder. A target path counts once, at its largest (a later entry of the same path replaces
+// the file); folders count whether or not they exist already. Entries with an unsafe name write
+// nothing; the count ends at the first entry that ends the extraction before writing (a refused
+// one, or a file entry naming the folder itself). Saturates instead of wrapping around.
+ExtractionFootprint extraction_footprint(std::span<const zip::EntryRecord> records, std::uint64_t block_size);
+
+// Success when the archive's footprint fits in the blocks and the inodes that the folder's file
+// system leaves free for the user; else the system's "No space left on device" text. A file system
+// that cannot say what it has free, or that sets no inode limit, is not refused for that.
 std::expected<void, std::string> check_room_for(const zip::Archive& archive, const std::filesystem::path& folder);
 
 }  // namespace orbelune

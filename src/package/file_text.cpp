@@ -23,23 +23,6 @@ bool is_folder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path) {
-  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(base::os_error_text(errno));
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(base::os_error_text(errno));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
 namespace {
 
 // The new file beside the one it replaces; removed again unless it has taken the old one's place.
@@ -92,12 +75,12 @@ std::expected<void, std::string> write_all_bytes(int fd, std::string_view bytes)
   return {};
 }
 
-std::expected<void, std::string> replace_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
+std::expected<void, std::string> replace_file(const std::filesystem::path& path, const FileWriter& write) {
   struct stat old_file;
   if (::stat(path.c_str(), &old_file) != 0) return std::unexpected(base::os_error_text(errno));
   NewFile file(path);
   if (!file.valid()) return std::unexpected(base::os_error_text(errno));
-  if (auto written = write_all_bytes(file.fd(), bytes); !written) return written;
+  if (auto written = write(file.fd()); !written) return written;
   if (::fchmod(file.fd(), old_file.st_mode & 07777) != 0) return std::unexpected(base::os_error_text(errno));
   // Some file systems report a full disk only when the data goes out, so it goes out before the rename.
   if (::fsync(file.fd()) != 0) return std::unexpected(base::os_error_text(errno));

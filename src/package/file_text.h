@@ -1,7 +1,8 @@
 #pragma once
-// The file-system questions and the whole-file reads and writes of the opener.
+// The file-system questions and the whole-file writes of the opener.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,17 +15,17 @@ bool path_exists(const std::filesystem::path& path);
 // True when the path names a folder, links followed.
 bool is_folder(const std::filesystem::path& path);
 
-// The file's bytes, or the system's error text.
-std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path);
-
 // Writes all of `bytes` to the open file, going on after interrupted writes; the system's error
 // text on failure.
 std::expected<void, std::string> write_all_bytes(int fd, std::string_view bytes);
 
-// Replaces the existing file whole with `bytes`: they go to a new file in the same folder, which
-// then takes the old one's permissions and is renamed over it, so the file never holds a part of
-// them. On failure the new file is removed, the old one is left byte for byte, and the system's
-// error text comes back.
-std::expected<void, std::string> replace_file_bytes(const std::filesystem::path& path, std::string_view bytes);
+// Writes the new content of a file into the open file it is given; the system's error text on failure.
+using FileWriter = std::function<std::expected<void, std::string>(int fd)>;
+
+// Replaces the existing file whole with what `write` writes: it goes to a new file in the same
+// folder, which then takes the old one's permissions and is renamed over it, so the file never
+// holds a part of it. On failure the new file is removed, the old one is left byte for byte, and
+// the error text comes back.
+std::expected<void, std::string> replace_file(const std::filesystem::path& path, const FileWriter& write);
 
 }  // namespace orbelune

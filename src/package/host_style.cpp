@@ -1,30 +1,80 @@
 #include "package/host_style.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "base/os_error.h"
+#include "base/unique_fd.h"
 #include "package/file_text.h"
-#include "base/utf8.h"
+#include "package/page_scan.h"
 
 namespace orbelune {
+namespace {
 
-std::string with_host_style(std::string_view page) {
-  if (page.find(kHostStyleMarker) != std::string_view::npos) return std::string(page);
-  std::string out;
-  out.reserve(page.size() + kHostStyleBlock.size() + 3);
-  const std::size_t head_end = page.find("</head>");
-  if (head_end == std::string_view::npos) {
-    out.append(kHostStyleBlock).append("\n").append(page);
-  } else {
-    out.append(page.substr(0, head_end)).append("  ").append(kHostStyleBlock).append("\n");
-    out.append(page.substr(head_end));
+constexpr std::size_t kPageBuffer = 64 * 1024;
+constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
+
+using Piece = std::expected<void, std::string>;
+
+// Hands `each` the file's bytes from `begin` up to `end` (or up to its end), a buffer at a time.
+Piece for_each_piece(int fd, std::uint64_t begin, std::uint64_t end, std::span<char> buffer, const auto& each) {
+  for (std::uint64_t offset = begin; offset < end;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - offset));
+    const ssize_t n = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(base::os_error_text(errno));
+    }
+    if (n == 0) break;
+    if (Piece done = each(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !done) return done;
+    offset += static_cast<std::uint64_t>(n);
   }
-  return out;
+  return {};
+}
+
+// The page again, with the block inserted where the scan found its place.
+Piece write_patched(int page, std::optional<std::uint64_t> head_end, std::span<char> buffer, int out) {
+  const auto copy = [out](std::string_view bytes) { return write_all_bytes(out, bytes); };
+  if (!head_end) {
+    if (Piece written = write_all_bytes(out, std::string(kHostStyleBlock) + "\n"); !written) return written;
+    return for_each_piece(page, 0, kToTheEnd, buffer, copy);
+  }
+  if (Piece written = for_each_piece(page, 0, *head_end, buffer, copy); !written) return written;
+  if (Piece written = write_all_bytes(out, "  " + std::string(kHostStyleBlock) + "\n"); !written) return written;
+  return for_each_piece(page, *head_end, kToTheEnd, buffer, copy);
+}
+
+}  // namespace
+
+std::expected<void, std::string> inject_host_style(const std::filesystem::path& page, std::size_t buffer_size) {
+  assert(buffer_size > 0 && "an empty buffer would read every page as empty");
+  const base::UniqueFd file(::open(page.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::unexpected(base::os_error_text(errno));
+  const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
+  const std::span<char> pieces(buffer.get(), buffer_size);
+  // The first pass only reads: the page is rewritten only once it is known to be UTF-8 and unpatched.
+  PageScan scan;
+  const auto feed = [&scan](std::string_view bytes) -> Piece {
+    scan.feed(bytes);
+    return {};
+  };
+  if (Piece read = for_each_piece(file.get(), 0, kToTheEnd, pieces, feed); !read) return read;
+  if (!scan.valid_utf8()) return std::unexpected("stream did not contain valid UTF-8");
+  if (scan.has_marker()) return {};  // patched before: no write at all
+  return replace_file(page, [&](int out) { return write_patched(file.get(), scan.head_end(), pieces, out); });
 }
 
 std::expected<void, std::string> inject_host_style(const std::filesystem::path& page) {
-  auto text = read_file_bytes(page);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (!base::is_valid_utf8(*text)) return std::unexpected("stream did not contain valid UTF-8");
-  if (text->find(kHostStyleMarker) != std::string::npos) return {};  // patched before: no write at all
-  return replace_file_bytes(page, with_host_style(*text));
+  return inject_host_style(page, kPageBuffer);
 }
 
 }  // namespace orbelune

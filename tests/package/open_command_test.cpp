@@ -119,12 +119,14 @@ TEST_F(OpenCommand, WithoutServerThePageIsStillPatched) {
 }
 
 // A patch that cannot be written whole is no failure of the open: the tour opens with its page as
-// it came from the package, not cut short by a full disk.
+// it came from the package, not cut short by a full disk. The package fits to the block (its page
+// in two, a block for each of its two folders), which tmpfs does not charge for folders: two blocks
+// are left, and the patched page beside the old one needs three.
 TEST_F(OpenCommand, FullDiskOpensTheTourUnpatched) {
-  const SmallTmpfs disk(4096);
+  const SmallTmpfs disk(4 * 4096);
   if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
-  const std::string page = "<html><head></head><body>" + std::string(3999, 'x') + "</body></html>";
-  ASSERT_EQ(page.size(), 4038u);
+  const std::string page = "<html><head></head><body>" + std::string(8095, 'x') + "</body></html>";
+  ASSERT_EQ(page.size(), 8134u);
   const auto path = package({{"web/tour/index.html", page}}).string();
   ::setenv("TMPDIR", disk.path().c_str(), 1);
   const auto result = open_tour(path, 8123);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package/host_style.h"
+#include "package/page_scan.h"
 #include "package/project_name.h"
 #include "package/viewer_index.h"
 #include "support/small_tmpfs.h"
@@ -48,6 +49,16 @@ TEST(ReadProjectName, TakesOnlyAStringNameOfATopLevelObject) {
       {"byte-order mark", "\xEF\xBB\xBF{\"name\":\"x\"}", std::nullopt},
       {"invalid UTF-8 in the file", "{\"name\":\"x\",\"y\":\"\xFF\"}", std::nullopt},
       {"no file", std::nullopt, std::nullopt},
+      {"the last of two names counts", R"({"name":"a","name":"b"})", "b"},
+      {"a later name that is no string", R"({"name":"a","name":1})", std::nullopt},
+      {"a later name that is an array", R"({"name":"a","name":["b"]})", std::nullopt},
+      {"a string name after another one", R"({"name":1,"name":"b"})", "b"},
+      {"names inside members do not count", R"({"name":"a","x":{"name":"b"},"y":["name",{"name":2}]})", "a"},
+      {"only a nested name", R"({"x":{"name":"b"}})", std::nullopt},
+      {"a lone surrogate escape", R"({"name":"\ud800"})", std::nullopt},
+      {"a number too large for a double", R"({"x":1e400,"name":"a"})", std::nullopt},
+      {"a large integer that a double holds", R"({"x":123456789012345678901234567890,"name":"a"})", "a"},
+      {"invalid UTF-8 in the name", "{\"name\":\"caf\xE9\"}", std::nullopt},
   };
   for (const auto& c : cases) {
     TempFolder folder;
@@ -109,6 +120,46 @@ TEST(HostStyle, BlockIsTheFixedText) {
   EXPECT_EQ(kHostStyleMarker.size(), 26u);
 }
 
+// Every way of cutting a page into pieces gives what the page gives whole: what is looked for may
+// run across any number of pieces.
+TEST(PageScan, FindsWhatRunsAcrossPieces) {
+  const struct {
+    const char* label;
+    std::string page;
+    bool utf8;
+    bool marker;
+    std::optional<std::uint64_t> head_end;
+  } cases[] = {
+      {"head end", "<html><head></head>", true, false, 12},
+      {"first of two", "<head></head></head>", true, false, 6},
+      {"capitals only", "<HEAD></HEAD>", true, false, std::nullopt},
+      {"near miss before the match", "</hea</head>", true, false, 5},
+      {"marker", "<body>/* orbelune-shell-hides */</body>", true, true, std::nullopt},
+      {"marker cut short", "/* orbelune-shell-hides *", true, false, std::nullopt},
+      {"marker after a near miss", "/* orbelune-/* orbelune-shell-hides */", true, true, std::nullopt},
+      {"two-, three- and four-byte characters", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</head>", true, false, 14},
+      {"byte-order mark", "\xEF\xBB\xBFhello", true, false, std::nullopt},
+      {"empty", "", true, false, std::nullopt},
+      {"Latin-1", "Caf\xE9</head>", false, false, 4},
+      {"sequence cut off at the end", "ab\xC3", false, false, std::nullopt},
+      {"stray continuation byte", "a\x80" "b", false, false, std::nullopt},
+      {"overlong form", "\xC0\xAF", false, false, std::nullopt},
+      {"surrogate", "\xED\xA0\x80", false, false, std::nullopt},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false, false, std::nullopt},
+      {"sequence broken by ASCII", "\xE2\x82" "abcdefghij", false, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t size = 1; size <= c.page.size() + 1; ++size) {
+      SCOPED_TRACE(std::string(c.label) + ", pieces of " + std::to_string(size));
+      PageScan scan;
+      for (std::size_t at = 0; at < c.page.size(); at += size) scan.feed(std::string_view(c.page).substr(at, size));
+      EXPECT_EQ(scan.valid_utf8(), c.utf8);
+      EXPECT_EQ(scan.has_marker(), c.marker);
+      EXPECT_EQ(scan.head_end(), c.head_end);
+    }
+  }
+}
+
 TEST(HostStyle, InsertsOnceBeforeTheFirstLowerCaseHeadEnd) {
   const std::string block(kBlock);
   struct Case {
@@ -120,18 +171,30 @@ TEST(HostStyle, InsertsOnceBeforeTheFirstLowerCaseHeadEnd) {
       {"before </head>", "<html><head><title>t</title></head><body></body></html>",
        "<html><head><title>t</title>  " + block + "\n</head><body></body></html>"},
       {"first of two", "<head></head><!-- </head> -->", "<head>  " + block + "\n</head><!-- </head> -->"},
+      {"head end alone", "</head>", "  " + block + "\n</head>"},
       {"capitals only: ahead of the page", "<HEAD></HEAD>x", block + "\n<HEAD></HEAD>x"},
       {"byte-order mark and no head", "\xEF\xBB\xBFhello", block + "\n\xEF\xBB\xBFhello"},
+      {"one byte", "x", block + "\nx"},
       {"empty page", "", block + "\n"},
       {"marker anywhere: unchanged", "<body>/* orbelune-shell-hides */</body></head>",
        "<body>/* orbelune-shell-hides */</body></head>"},
+      {"characters on both sides", "<head>\xC3\xA9</head>\xF0\x9F\x98\x80",
+       "<head>\xC3\xA9  " + block + "\n</head>\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(with_host_style(c.page), c.expected) << c.label;
-    EXPECT_EQ(with_host_style(with_host_style(c.page)), c.expected) << c.label << " (twice)";
+    for (const std::size_t buffer : {1, 3, 7, 64 * 1024}) {
+      SCOPED_TRACE(std::string(c.label) + ", buffer of " + std::to_string(buffer));
+      TempFolder folder;
+      const auto page = folder.path() / "index.html";
+      write_file(page, c.page);
+      ASSERT_TRUE(inject_host_style(page, buffer));
+      EXPECT_EQ(read_file(page), c.expected);
+      ASSERT_TRUE(inject_host_style(page, buffer));
+      EXPECT_EQ(read_file(page), c.expected) << "twice";
+    }
   }
-  EXPECT_EQ(with_host_style("</head>").size(), 7u + 104u);
-  EXPECT_EQ(with_host_style("x").size(), 1u + 102u);
+  EXPECT_EQ(cases[2].expected.size(), 7u + 104u);
+  EXPECT_EQ(cases[5].expected.size(), 1u + 102u);
 }
 
 std::vector<std::string> files_in(const std::filesystem::path& folder) {

@@ -76,6 +76,35 @@ INSTANTIATE_TEST_SUITE_P(Archives, EveryMethod,
                            return name.substr(0, name.find('.'));
                          });
 
+// The decoders' memory is bounded whatever the data claims: the strongest standard settings still
+// decode, a larger dictionary is refused before it is allocated.
+TEST(Archive, DecoderMemoryIsBounded) {
+  const std::string xz_over = "xz data needs more memory to decode than the limit of 257 MiB";
+  const std::string lzma_over = "LZMA data needs more memory to decode than the limit of 257 MiB";
+  const struct {
+    const char* archive;
+    std::string want_error;  // empty: text.txt decodes
+  } cases[] = {
+      {"xz_9e.zip", ""},                 // xz -9e: 64 MiB
+      {"lzma_9e.zip", ""},               // LZMA preset 9, extreme: 64 MiB
+      {"7zip_lzma_ultra.zip", ""},       // 7-Zip's ultra level: 256 MiB
+      {"xz_dict_256m.zip", ""},          // the same claimed by xz data
+      {"lzma_dict_4g_small.zip", ""},    // 4 GiB claimed, cut to the entry's size
+      {"xz_dict_384m.zip", xz_over},
+      {"xz_dict_4g.zip", xz_over},       // 64 MiB of zeros claiming 4 GiB
+      {"lzma_dict_4g.zip", lzma_over},   // 300 MiB of zeros claiming 4 GiB
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const ReadResult result = read_archive(fixture(c.archive));
+    EXPECT_EQ(result.error, c.want_error);
+    if (c.want_error.empty()) {
+      ASSERT_TRUE(result.files.contains("text.txt"));
+      EXPECT_TRUE(result.files.at("text.txt") == read_file(fixture("source") / "text.txt"));
+    }
+  }
+}
+
 TEST(Archive, FolderEntriesAreCountedAndNamed) {
   const ReadResult result = read_archive(fixture("infozip_deflate.zip"));
   ASSERT_EQ(result.error, "");

@@ -180,35 +180,53 @@ TEST(ExtractPackage, WriteFailureGivesTheSystemError) {
   EXPECT_EQ(extraction.run(fixture("duplicate.zip")), os_text(ENOSPC));
 }
 
-// The recorded sizes bound what extraction writes, so a package that cannot fit fails before its
-// first write instead of filling the file system; one that fits to the byte is still extracted.
-TEST(ExtractPackage, PackageLargerThanTheFreeSpaceFailsBeforeWriting) {
-  constexpr std::size_t disk_size = 2 * 1024 * 1024;
+std::vector<testing::ZipEntry> many_files(std::size_t count, const std::string& data) {
+  std::vector<testing::ZipEntry> entries;
+  for (std::size_t i = 0; i < count; ++i) entries.push_back({"f" + std::to_string(i), data});
+  return entries;
+}
+
+// What the recorded sizes take on disk, in whole blocks and in inodes, bounds what extraction
+// writes; a package that cannot fit fails before its first write instead of filling the file
+// system, and one that fits to the block is still extracted.
+TEST(ExtractPackage, PackageThatCannotFitFailsBeforeWriting) {
+  constexpr std::size_t mib = 1024 * 1024;
   const struct {
     const char* label;
-    std::optional<std::size_t> stored_size;  // nothing: the fixture below
+    std::size_t disk_bytes;
+    std::size_t disk_inodes;  // 0: the default
+    std::optional<std::vector<testing::ZipEntry>> entries;  // nothing: 128 MiB of zeros, deflated
     std::string want_error;
   } cases[] = {
-      {"exactly the free space", disk_size, ""},
-      {"one byte more", disk_size + 1, os_text(ENOSPC)},
-      {"128 MiB of zeros in a small package", std::nullopt, os_text(ENOSPC)},
+      {"exactly the free space", 2 * mib, 0, {{{"big.bin", std::string(2 * mib, 'x')}}}, ""},
+      {"one byte more", 2 * mib, 0, {{{"big.bin", std::string(2 * mib + 1, 'x')}}}, os_text(ENOSPC)},
+      {"128 MiB of zeros in a small package", 2 * mib, 0, std::nullopt, os_text(ENOSPC)},
+      {"6,000 one-byte files take 6,000 blocks", 8 * mib, 0, many_files(6000, "x"), os_text(ENOSPC)},
+      {"2,000 one-byte files fit in 8 MiB", 8 * mib, 0, many_files(2000, "x"), ""},
+      {"each folder takes a block", 16 * 4096, 0,
+       {{{"a/b/c/d/e/f", std::string(12 * 4096, 'x')}}}, os_text(ENOSPC)},
+      // The root and the extraction folder hold two of the 300 inodes.
+      {"400 empty files with 298 inodes free", 8 * mib, 300, many_files(400, ""), os_text(ENOSPC)},
+      {"298 empty files with 298 inodes free", 8 * mib, 300, many_files(298, ""), ""},
+      {"299 empty files with 298 inodes free", 8 * mib, 300, many_files(299, ""), os_text(ENOSPC)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const testing::SmallTmpfs disk(disk_size);
+    const testing::SmallTmpfs disk(c.disk_bytes, c.disk_inodes);
     if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
     TempDir packages;
     fs::path package = fixture("large_zeros.zip");
-    if (c.stored_size) {
-      package = packages.path() / "big.orbelune";
-      write_file(package, testing::stored_zip({{"big.bin", std::string(*c.stored_size, 'x')}}));
+    if (c.entries) {
+      package = packages.path() / "package.orbelune";
+      write_file(package, testing::stored_zip(*c.entries));
     }
     const fs::path folder = disk.path() / "orbelune-test";
     fs::create_directory(folder);
     const auto extracted = extract_package(package, folder);
     EXPECT_EQ(extracted ? std::string() : extracted.error(), c.want_error);
     if (c.want_error.empty()) {
-      EXPECT_EQ(fs::file_size(folder / "big.bin"), *c.stored_size);
+      EXPECT_EQ(describe_tree(folder).size(), c.entries->size());
+      EXPECT_EQ(fs::file_size(folder / c.entries->back().name), c.entries->back().data.size());
     } else {
       EXPECT_TRUE(fs::is_empty(folder));
     }

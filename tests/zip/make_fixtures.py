@@ -6,6 +6,7 @@ source/, which the tests compare against. No writer here puts Zstandard (93) or 
 ZIP, and none writes hostile names or damaged records on purpose, so those archives are
 assembled below from raw records, with data compressed by the real zstd and xz tools.
 """
+import lzma
 import os
 import random
 import shutil
@@ -179,9 +180,64 @@ def own_archives():
     save("large_zeros.zip", [Entry("zeros.bin", zeros, 8, packed)])
     save("large_zeros_bad_crc.zip", [Entry("zeros.bin", zeros, 8, packed, crc=zlib.crc32(zeros) ^ 1)])
 
+    decoder_memory(text)
+    hostile_packages()
+
     (out / "not_a_zip.orbelune").write_text("This is a plain text file, not a tour package.\n")
     whole = (out / "infozip_deflate.zip").read_bytes()
     (out / "truncated.zip").write_bytes(whole[: len(whole) // 2])
+
+
+# The dictionary that xz and LZMA data ask their decoder to allocate, as the strongest standard
+# settings write it, and as hostile data may claim it.
+
+def xz_claiming(data, dictionary_code):
+    """xz data whose block header claims another LZMA2 dictionary size:
+    (2 | code & 1) << (code // 2 + 11) bytes, 40 meaning 4 GiB - 1."""
+    packed = bytearray(tool(["xz", "-0", "-c"], data))
+    header_size = (packed[12] + 1) * 4  # the block header follows the 12-byte stream header
+    assert packed[13] == 0 and packed[14:16] == b"\x21\x01", "one LZMA2 filter, no sizes"
+    packed[16] = dictionary_code
+    packed[12 + header_size - 4:12 + header_size] = struct.pack("<I", zlib.crc32(packed[12:12 + header_size - 4]))
+    return bytes(packed)
+
+
+def zip_lzma(data, preset=6, dictionary=None):
+    """An LZMA entry's data: the ZIP LZMA header, then the raw LZMA stream; `dictionary` replaces
+    the size that the properties claim."""
+    options = {"id": lzma.FILTER_LZMA1, "preset": preset}
+    compressor = lzma.LZMACompressor(lzma.FORMAT_RAW, filters=[options])
+    raw = compressor.compress(data) + compressor.flush()
+    properties = bytearray(lzma._encode_filter_properties(options))
+    if dictionary is not None:
+        properties[1:5] = struct.pack("<I", dictionary)
+    return struct.pack("<BBH", 9, 20, len(properties)) + bytes(properties) + raw
+
+
+def decoder_memory(text):
+    save("xz_9e.zip", [Entry("text.txt", text, 95, tool(["xz", "-9e", "-c"], text))])
+    save("lzma_9e.zip", [Entry("text.txt", text, 14, zip_lzma(text, 9 | lzma.PRESET_EXTREME))])
+    # Read from a pipe, 7-Zip cannot fit the dictionary to the data and writes its ultra level's own.
+    subprocess.run(["7zz", "a", "-bd", "-tzip", "-mm=LZMA", "-mx=9", "-sitext.txt", str(out / "7zip_lzma_ultra.zip")],
+                   input=text, check=True, stdout=subprocess.DEVNULL)
+    save("xz_dict_256m.zip", [Entry("text.txt", text, 95, xz_claiming(text, 32))])
+    save("xz_dict_384m.zip", [Entry("text.txt", text, 95, xz_claiming(text, 33))])
+    # No match reaches back further than the entry's data, so the claim is cut to that.
+    save("lzma_dict_4g_small.zip", [Entry("text.txt", text, 14, zip_lzma(text, dictionary=0xFFFFFFFF))])
+
+
+def hostile_packages():
+    """Small packages that expand into what the opener must handle in bounded memory."""
+    zeros = bytes(64 * 1024 * 1024)
+    save("xz_dict_4g.zip", [Entry("zeros.bin", zeros, 95, xz_claiming(zeros, 40))])
+    zeros = bytes(300 * 1024 * 1024)
+    save("lzma_dict_4g.zip", [Entry("zeros.bin", zeros, 14, zip_lzma(zeros, preset=0, dictionary=0xFFFFFFFF))])
+    del zeros
+    page = b"<html><head><title>t</title>" + b"<!-- padding -->" * (4 * 1024 * 1024) + b"</head><body></body></html>"
+    save("large_page.zip", [Entry("web/tour/index.html", page, 8, raw_deflate(page))])
+    project = b'{"name":"Grande visite","tiles":[' + b"0," * (50 * 1000 * 1000) + b"0]}"
+    save("large_project.zip", [Entry("project.json", project, 8, raw_deflate(project)),
+                               Entry("web/tour/index.html", b"<head></head>")])
 
 
 def main():
