@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace orbelune::base {
 namespace {
@@ -12,28 +13,42 @@ struct Scan {
   bool complete;       // true when they form one well-formed sequence
 };
 
-// Reads the sequence at `pos` by the table of well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF). An ill-formed one reports its maximal valid prefix, which is the unit that
-// one U+FFFD replaces.
+// What a lead byte from 0x80 on starts, by the table of well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF): how many continuation bytes follow, and the bounds of the
+// first of them. Nothing when it starts no sequence.
+struct Lead {
+  std::size_t continuations;
+  std::uint8_t low, high;
+};
+
+std::optional<Lead> lead_of(std::uint8_t lead) {
+  Lead rule{0, 0x80, 0xBF};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    rule.continuations = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    rule.continuations = 2;
+    if (lead == 0xE0) rule.low = 0xA0;
+    if (lead == 0xED) rule.high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    rule.continuations = 3;
+    if (lead == 0xF0) rule.low = 0x90;
+    if (lead == 0xF4) rule.high = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  return rule;
+}
+
+// Reads the sequence at `pos`. An ill-formed one reports its maximal valid prefix, which is the
+// unit that one U+FFFD replaces.
 Scan scan_sequence(std::string_view s, std::size_t pos) {
   const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(s[pos + i]); };
-  const std::uint8_t lead = at(0);
-  if (lead < 0x80) return {1, true};
-  std::size_t length;
-  std::uint8_t low = 0x80, high = 0xBF;  // bounds of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1, false};
-  }
+  const std::uint8_t first = at(0);
+  if (first < 0x80) return {1, true};
+  const auto lead = lead_of(first);
+  if (!lead) return {1, false};
+  const std::size_t length = lead->continuations + 1;
+  const std::uint8_t low = lead->low, high = lead->high;
   for (std::size_t i = 1; i < length; ++i) {
     if (pos + i >= s.size()) return {i, false};
     const std::uint8_t b = at(i);
@@ -65,7 +80,7 @@ static bool eight_ascii(const char* at) {
   return (word & 0x8080808080808080u) == 0;
 }
 
-// The same table as scan_sequence, one byte at a time, so that a sequence may end in a later piece.
+// The same table, one byte at a time, so that a sequence may end in a later piece.
 void Utf8Validator::feed(std::string_view piece) {
   std::size_t pos = 0;
   while (m_valid && pos < piece.size()) {
@@ -82,19 +97,14 @@ void Utf8Validator::feed(std::string_view piece) {
       continue;
     }
     if (byte < 0x80) continue;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      m_pending = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      m_pending = 2;
-      if (byte == 0xE0) m_low = 0xA0;
-      if (byte == 0xED) m_high = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      m_pending = 3;
-      if (byte == 0xF0) m_low = 0x90;
-      if (byte == 0xF4) m_high = 0x8F;
-    } else {
+    const auto lead = lead_of(byte);
+    if (!lead) {
       m_valid = false;
+      continue;
     }
+    m_pending = static_cast<std::uint8_t>(lead->continuations);
+    m_low = lead->low;
+    m_high = lead->high;
   }
 }
 

@@ -185,40 +185,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpHeadRefusal, ::testing::ValuesIn(head_refusa
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The header limit counts every byte from the request line to the blank line, however the bytes
-// arrive.
-TEST(HttpHeaderLimit, IsExact) {
-  AnsweringServer server(echo_target);
+// arrive, and the fields are counted too.
+std::string header_of_size(std::size_t size) {
   const std::string start = "GET /exact HTTP/1.1\r\nX-Fill: ";
-  const std::size_t limit = http::Limits{}.header_bytes;
-  struct Case {
-    std::size_t header_size;
-    int status;
-  };
-  for (const Case c : {Case{limit, 200}, Case{limit + 1, 431}}) {
-    SCOPED_TRACE(c.header_size);
-    const std::string request = start + std::string(c.header_size - start.size() - 4, 'f') + "\r\n\r\n";
-    ASSERT_EQ(request.size(), c.header_size);
-    LoopbackClient client(server.port());
-    ASSERT_TRUE(client.send(request));
-    const auto answer = client.read_answer();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, c.status);
-  }
+  return start + std::string(size - start.size() - 4, 'f') + "\r\n\r\n";
 }
 
-TEST(HttpHeaderLimit, HoldsTheNumberOfFields) {
+std::string header_with_fields(std::size_t count) {
+  std::string request = "GET /fields HTTP/1.1\r\n";
+  for (std::size_t i = 0; i < count; ++i) request += "X-" + std::to_string(i) + ": v\r\n";
+  return request + "\r\n";
+}
+
+TEST(HttpHeaderLimit, IsExactInBytesAndFields) {
   AnsweringServer server(echo_target);
-  const std::size_t limit = http::Limits{}.header_fields;
+  const http::Limits limits;
   struct Case {
-    std::size_t fields;
+    const char* name;
+    std::string request;
     int status;
   };
-  for (const Case c : {Case{limit, 200}, Case{limit + 1, 431}}) {
-    SCOPED_TRACE(c.fields);
-    std::string request = "GET /fields HTTP/1.1\r\n";
-    for (std::size_t i = 0; i < c.fields; ++i) request += "X-" + std::to_string(i) + ": v\r\n";
+  const Case cases[] = {
+      {"bytes_at_limit", header_of_size(limits.header_bytes), 200},
+      {"one_byte_over", header_of_size(limits.header_bytes + 1), 431},
+      {"fields_at_limit", header_with_fields(limits.header_fields), 200},
+      {"one_field_over", header_with_fields(limits.header_fields + 1), 431},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     LoopbackClient client(server.port());
-    ASSERT_TRUE(client.send(request + "\r\n"));
+    ASSERT_TRUE(client.send(c.request));
     const auto answer = client.read_answer();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, c.status);

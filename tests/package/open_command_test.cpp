@@ -11,12 +11,14 @@
 #include "package/open_command.h"
 #include "server/served_folders.h"
 #include "support/small_tmpfs.h"
+#include "support/scoped_tmpdir.h"
 #include "support/stored_zip.h"
 
 namespace orbelune {
 namespace {
 
 using testing::read_file;
+using testing::ScopedTmpdir;
 using testing::SmallTmpfs;
 using testing::stored_zip;
 using testing::TempFolder;
@@ -37,18 +39,6 @@ const std::vector<ZipEntry> kTour = {
 // Each test gets its own temporary directory, so the folders an open creates can be listed.
 class OpenCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    if (old) m_saved = old;
-    ::setenv("TMPDIR", m_temp.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_saved) {
-      ::setenv("TMPDIR", m_saved->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
   std::filesystem::path package(const std::vector<ZipEntry>& entries, std::string name = "tour.orbelune") {
     const auto path = m_packages.path() / name;
     write_file(path, stored_zip(entries));
@@ -67,7 +57,8 @@ class OpenCommand : public ::testing::Test {
 
   TempFolder m_packages;
   TempFolder m_temp;
-  std::optional<std::string> m_saved;
+  // Tests may point TMPDIR elsewhere too; it is put back either way.
+  ScopedTmpdir m_tmpdir{m_temp.path()};
 };
 
 TEST_F(OpenCommand, OpensATourAndAnswersWithItsAddress) {

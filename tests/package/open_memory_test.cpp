@@ -11,12 +11,14 @@
 
 #include "package/host_style.h"
 #include "package/open_command.h"
+#include "support/scoped_tmpdir.h"
 #include "support/stored_zip.h"
 
 namespace orbelune {
 namespace {
 
 using testing::read_file;
+using testing::ScopedTmpdir;
 using testing::stored_zip;
 using testing::TempFolder;
 using testing::write_file;
@@ -80,21 +82,10 @@ std::vector<ZipEntry> many_files(std::size_t count, const std::string& data) {
 
 class OpenMemory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) m_saved = old;
-    ::setenv("TMPDIR", m_temp.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_saved) {
-      ::setenv("TMPDIR", m_saved->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
   TempFolder m_packages;
   TempFolder m_temp;
-  std::optional<std::string> m_saved;
+  // Tests may point TMPDIR elsewhere too; it is put back either way.
+  ScopedTmpdir m_tmpdir{m_temp.path()};
 };
 
 TEST_F(OpenMemory, StaysUnderTheBoundForHostilePackages) {
