@@ -44,8 +44,10 @@ struct Limits {
   std::size_t body_bytes = 1024 * 1024;
   // Above this, the connection idle longest is closed for the new one; with none idle, the new one.
   std::size_t connections = 512;
-  std::chrono::milliseconds read_timeout{30'000};  // to read one whole request, idle time included
-  std::chrono::milliseconds write_timeout{10'000};  // without the client taking a single byte
+  // To read a request's header, idle time included, and again for its body once the header is in;
+  // bytes that keep coming do not move either deadline.
+  std::chrono::milliseconds read_timeout{30'000};
+  std::chrono::milliseconds write_timeout{10'000};  // an answer is cut when the client takes nothing for this long
   int listen_backlog = 4096;
   // Connections from another user's socket are closed unanswered; the uid is asked of the kernel.
   bool own_user_only = true;
