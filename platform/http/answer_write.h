@@ -5,6 +5,7 @@
 #include <string>
 
 #include "answer_format.h"
+#include "socket_write.h"
 #include "http/message.h"
 
 namespace http::detail {
@@ -13,6 +14,6 @@ namespace http::detail {
 // buffer first, it is as fast for a 4 KiB file and faster from 16 KiB on. An error means the answer
 // is incomplete on the wire, so its connection must be closed.
 std::expected<void, std::string> write_answer(int socket_fd, const WireAnswer& wire, const Response& response,
-                                              std::chrono::milliseconds stall_timeout);
+                                              const StallLimit& stall);
 
 }  // namespace http::detail

@@ -12,8 +12,9 @@
 #include <algorithm>
 #include <array>
 
-#include "server_core.h"
 #include "answer_write.h"
+#include "chunk_limit.h"
+#include "server_core.h"
 
 namespace http::detail {
 
@@ -28,8 +29,9 @@ static constexpr std::string_view continue_answer = "HTTP/1.1 100 Continue\r\n\r
 // reset the connection before the client has read its answer.
 static constexpr std::chrono::seconds linger_time{1};
 
-// Bytes asked of the socket in one read. With the header limit on top, this bounds the buffer: it
-// never has to hold more than one incomplete header, chunk line or trailer.
+// Bytes asked of the socket in one read. With twice the header limit on top, this bounds the
+// buffer: it never has to hold more than one incomplete header, or the last chunk's line with an
+// incomplete trailer (the parser takes them in one piece).
 static constexpr std::size_t read_chunk_bytes = 16 * 1024;
 
 // The end of a chunked body from any chunk line on is at least "0\r\n\r\n". Beast 1.81 asserts
@@ -38,7 +40,7 @@ static constexpr std::size_t read_chunk_bytes = 16 * 1024;
 static constexpr std::size_t chunk_end_bytes = 5;
 
 Connection::Connection(ServerCore& core, Socket socket)
-    : m_core(core), m_socket(std::move(socket)), m_buffer(core.limits().header_bytes + read_chunk_bytes) {}
+    : m_core(core), m_socket(std::move(socket)), m_buffer(2 * core.limits().header_bytes + read_chunk_bytes) {}
 
 Connection::~Connection() = default;
 
@@ -47,8 +49,10 @@ void Connection::start() {
 }
 
 void Connection::set_deadline(std::chrono::steady_clock::duration from_now) {
-  m_deadline = std::chrono::steady_clock::now() + from_now;
+  m_deadline = m_core.loop_now() + from_now;
 }
+
+bool Connection::deadline_passed() const { return m_deadline && *m_deadline < m_core.loop_now(); }
 
 void Connection::enforce_deadline(std::chrono::steady_clock::time_point now) {
   if (!m_deadline || *m_deadline >= now) return;
@@ -57,14 +61,16 @@ void Connection::enforce_deadline(std::chrono::steady_clock::time_point now) {
 }
 
 std::optional<std::chrono::steady_clock::time_point> Connection::idle_since() const {
-  if (m_state != State::Reading || (m_parser && m_parser->got_some()) || m_buffer.size() != 0) return std::nullopt;
+  if (m_state != State::Reading || !m_read_settled || (m_parser && m_parser->got_some()) || m_buffer.size() != 0) {
+    return std::nullopt;
+  }
   // Bytes the kernel holds for us are a request under way.
   boost::system::error_code error;
   if (m_socket.available(error) != 0 || error) return std::nullopt;
   return m_reading_since;
 }
 
-void Connection::evict() {
+void Connection::abandon() {
   m_state = State::Closing;
   clear_deadline();
   boost::system::error_code ignored;
@@ -74,7 +80,7 @@ void Connection::evict() {
 
 void Connection::read_next() {
   m_state = State::Reading;
-  m_reading_since = std::chrono::steady_clock::now();
+  m_reading_since = m_core.loop_now();
   const Limits& limits = m_core.limits();
   m_parser.emplace(limits.header_fields);
   m_parser->header_limit(static_cast<std::uint32_t>(limits.header_bytes));
@@ -83,6 +89,7 @@ void Connection::read_next() {
   m_parser->eager(false);
   m_wanted_bytes = 1;
   m_header_bytes_taken = 0;
+  m_header_scanned = 0;
   m_header_checked = false;
   set_deadline(limits.read_timeout);
   parse();
@@ -92,35 +99,34 @@ void Connection::parse() {
   const std::size_t header_limit = m_core.limits().header_bytes;
   while (m_buffer.size() >= m_wanted_bytes) {
     const bool in_header = !m_parser->is_header_done();
+    const bool at_chunk_line = !in_header && m_parser->chunked() && m_parser->at_chunk_line();
     const auto data = m_buffer.data();
+    const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
     // The parser counts its limit from the start of each call, not of the header; offering no more
-    // than what is left of the limit makes it exact however the header arrives. A chunk line or a
-    // trailer is held to the same limit: each is offered from its start, no more than the limit.
-    std::size_t offered = data.size();
+    // than what is left of the limit makes it exact however the header arrives. A chunk line and a
+    // trailer are held to the same limit, each offered from where the parser stands.
+    std::size_t most = bytes.size();
     if (in_header) {
-      offered = std::min(offered, header_limit - m_header_bytes_taken);
-    } else if (m_parser->chunked()) {
-      offered = std::min(offered, header_limit);
+      most = header_limit - m_header_bytes_taken;
+    } else if (at_chunk_line) {
+      most = chunk_offer_limit(bytes, m_parser->after_chunk_data(), header_limit);
     }
-    const bool offered_all = offered == data.size();
+    const std::size_t offered = std::min(bytes.size(), most);
     boost::system::error_code error;
-    const std::size_t taken = m_parser->put(asio::const_buffer(data.data(), offered), error);
+    const std::size_t taken = m_parser->put(asio::const_buffer(bytes.data(), offered), error);
     m_buffer.consume(taken);
     if (error == bhttp::error::need_more) {
-      if (!m_parser->is_header_done()) {
+      if (in_header) {
         m_header_bytes_taken += taken;
         if (m_header_bytes_taken + m_buffer.size() >= header_limit) {
           return refuse(431, "Request header fields too large");
         }
-      } else if (taken == 0 && offered == header_limit) {
+        if (blank_line_offered(offered - taken)) return refuse(400, "Bad request");
+      } else if (at_chunk_line && offered == most) {
         return refuse(431, "Request header fields too large");
-      } else if (!offered_all) {
-        // The chunk line that needs more begins inside what was offered; offer again from there.
-        m_wanted_bytes = chunk_end_bytes;
-        continue;
       }
       m_wanted_bytes = m_buffer.size() + 1;
-      if (m_parser->is_header_done() && m_parser->chunked()) m_wanted_bytes = std::max(m_wanted_bytes, chunk_end_bytes);
+      if (!in_header && m_parser->chunked()) m_wanted_bytes = std::max(m_wanted_bytes, chunk_end_bytes);
       break;
     }
     if (error) return on_read_error(error);
@@ -128,11 +134,22 @@ void Connection::parse() {
     if (!m_header_checked && m_parser->is_header_done()) {
       m_header_checked = true;
       if (!check_header()) return;
-      m_parser->eager(true);
+      // A chunked body is parsed a step at a time, so that each chunk line is offered on its own.
+      m_parser->eager(!m_parser->chunked());
     }
     if (m_parser->is_done()) return deliver();
   }
   read_some();
+}
+
+bool Connection::blank_line_offered(std::size_t offered) {
+  // Only what came since the last look is searched, so a head arriving in pieces costs its length.
+  const std::size_t from = m_header_scanned > 3 ? m_header_scanned - 3 : 0;
+  m_header_scanned = offered;
+  if (offered <= from) return false;
+  const auto data = m_buffer.cdata();
+  const std::string_view head(static_cast<const char*>(data.data()), offered);
+  return head.find("\r\n\r\n", from) != std::string_view::npos;
 }
 
 void Connection::read_some() {
@@ -142,10 +159,17 @@ void Connection::read_some() {
                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t bytes) {
                              self->on_read(error, bytes);
                            });
+  // Handlers run in the order they were queued, so once this one has run, a read that completed
+  // at once has been looked at.
+  m_read_settled = false;
+  asio::post(m_socket.get_executor(), [self = shared_from_this(), generation = ++m_read_generation] {
+    if (self->m_read_generation == generation) self->m_read_settled = true;
+  });
 }
 
 void Connection::on_read(const boost::system::error_code& error, std::size_t bytes) {
-  if (m_state == State::Closing) return;  // evicted
+  if (m_state == State::Closing) return;  // abandoned
+  m_read_settled = true;
   m_buffer.commit(bytes);
   // Whatever came, the request has had its time; so has a read the deadline cancelled.
   if (deadline_passed()) return close();
@@ -200,7 +224,7 @@ bool Connection::check_header() {
                       if (self->m_state == State::Closing) return;
                       if (written || self->deadline_passed()) return self->close();
                       self->set_deadline(self->m_core.limits().read_timeout);
-                      self->m_parser->eager(true);
+                      self->m_parser->eager(!self->m_parser->chunked());
                       self->parse();
                     });
   return false;
@@ -247,7 +271,8 @@ void Connection::deliver() {
 std::expected<void, std::string> Connection::answer(const Response& response) {
   // No operation of this connection is pending, so the answer goes straight on its socket.
   const WireAnswer wire = format_answer(response, m_context);
-  auto written = write_answer(m_socket.native_handle(), wire, response, m_core.limits().write_timeout);
+  const StallLimit stall{m_core.limits().write_timeout, [this] { return m_core.peer_unread(m_socket); }};
+  auto written = write_answer(m_socket.native_handle(), wire, response, stall);
   if (written && m_context.keep_alive) {
     read_next();
   } else {
@@ -278,6 +303,7 @@ void Connection::refuse(unsigned status, std::string_view text) {
 
 void Connection::close() {
   m_state = State::Closing;
+  if (!m_socket.is_open()) return;  // abandoned while its answer was on the way
   boost::system::error_code ignored;
   m_socket.shutdown(Socket::shutdown_send, ignored);
   // One deadline for the whole drain, however many reads it takes.

@@ -46,11 +46,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void enforce_deadline(std::chrono::steady_clock::time_point now);
 
   bool closing() const { return m_state == State::Closing; }
+  // Whether its descriptor is still open; a connection closed for good may live on a moment for a
+  // completion that is still due.
+  bool holds_socket() const { return m_socket.is_open(); }
   // Since when the connection waits for a new request of which no byte has come; nothing while a
-  // request is under way (its header or its body still coming) or waits for its answer.
+  // request is under way (its header or its body still coming, or bytes read and not yet looked
+  // at) or waits for its answer.
   std::optional<std::chrono::steady_clock::time_point> idle_since() const;
-  // Closes an idle connection at once to make room for a new one.
-  void evict();
+  // Closes an idle or closing connection at once to make room for a new one.
+  void abandon();
 
  private:
   using Parser = RequestParser;
@@ -77,9 +81,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void close();
   void drain_until_closed();
 
+  // Whether the parser was offered a whole head and still wants more: a head it can never finish.
+  bool blank_line_offered(std::size_t offered);
+
+  // Deadlines run on the server's loop clock.
   void set_deadline(std::chrono::steady_clock::duration from_now);
   void clear_deadline() { m_deadline.reset(); }
-  bool deadline_passed() const { return m_deadline && *m_deadline < std::chrono::steady_clock::now(); }
+  bool deadline_passed() const;
 
   ServerCore& m_core;
   Socket m_socket;
@@ -89,7 +97,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::size_t m_wanted_bytes = 1;
   // Header bytes the parser took while the header was still incomplete.
   std::size_t m_header_bytes_taken = 0;
+  // Bytes at the buffer's start, offered to the parser in the header, known to hold no blank line.
+  std::size_t m_header_scanned = 0;
   bool m_header_checked = false;
+  // A read can complete at once, its bytes out of the kernel and its handler queued behind others.
+  // It counts as under way until the loop has run what was queued when it started; the generation
+  // tells the newest read from one before it.
+  bool m_read_settled = true;
+  std::uint64_t m_read_generation = 0;
   // Of the request being answered; written before it is queued, read by the answering thread.
   AnswerContext m_context;
   // Keeps the bytes of an answer the server writes itself alive until they are written.

@@ -63,7 +63,7 @@ bool same_connection(const inet_diag_msg& found, const inet_diag_sockid& asked) 
 
 }  // namespace
 
-std::expected<uid_t, std::string> PeerOwnerLookup::owner_of(const SocketAddress& peer, const SocketAddress& local) {
+std::expected<PeerSocket, std::string> PeerOwnerLookup::find(const SocketAddress& peer, const SocketAddress& local) {
   const std::uint32_t sequence = ++m_sequence;
   const DiagRequest request = lookup_request(peer, local, sequence);
   sockaddr_nl kernel{};
@@ -94,7 +94,7 @@ std::expected<uid_t, std::string> PeerOwnerLookup::owner_of(const SocketAddress&
       const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
       // Without a connected socket of that address the kernel may answer with a listener.
       if (!same_connection(*found, request.body.id)) return std::unexpected("socket diagnostics: no such connection");
-      return static_cast<uid_t>(found->idiag_uid);
+      return PeerSocket{static_cast<uid_t>(found->idiag_uid), found->idiag_rqueue};
     }
   }
 }

@@ -20,6 +20,11 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   Request& request() { return m_request; }
   bool is_head_request() const { return m_head_request; }
   bool start_line_done() const { return m_start_line_done; }
+  // In a chunked body: whether the parser stands at a chunk line (the last one's trailer
+  // included), not inside a chunk's data.
+  bool at_chunk_line() const { return m_chunk_left == 0; }
+  // Whether that line comes after a chunk's data, whose ending CRLF the parser reads with it.
+  bool after_chunk_data() const { return m_chunk_data_seen; }
 
  private:
   using error_code = boost::beast::error_code;
@@ -46,14 +51,22 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   void on_header_impl(error_code&) override {}
   void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
   std::size_t on_body_impl(string_view body, error_code&) override { return body.size(); }
-  void on_chunk_header_impl(std::uint64_t, string_view, error_code&) override {}
-  std::size_t on_chunk_body_impl(std::uint64_t, string_view body, error_code&) override { return body.size(); }
+  void on_chunk_header_impl(std::uint64_t size, string_view, error_code&) override {
+    m_chunk_left = size;
+    if (size != 0) m_chunk_data_seen = true;
+  }
+  std::size_t on_chunk_body_impl(std::uint64_t remaining, string_view body, error_code&) override {
+    m_chunk_left = remaining - body.size();
+    return body.size();
+  }
   void on_finish_impl(error_code&) override {}
 
   Request m_request;
   std::size_t m_field_limit;
   bool m_head_request = false;
   bool m_start_line_done = false;
+  std::uint64_t m_chunk_left = 0;
+  bool m_chunk_data_seen = false;
 };
 
 }  // namespace http::detail

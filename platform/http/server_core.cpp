@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include "connection.h"
 
@@ -16,6 +18,29 @@ namespace http::detail {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+
+namespace {
+
+// Held by the handler of a pending wait, it says the wait is armed until the handler runs or is
+// dropped unrun, which Asio does when its own work for the wait runs out of memory.
+class Armed {
+ public:
+  explicit Armed(bool& flag) : m_flag(&flag) { flag = true; }
+  Armed(Armed&& other) noexcept : m_flag(std::exchange(other.m_flag, nullptr)) {}
+  Armed& operator=(Armed&&) = delete;
+  ~Armed() { done(); }
+
+  // Called first thing in the handler, which may arm the next wait.
+  void done() {
+    if (m_flag) *m_flag = false;
+    m_flag = nullptr;
+  }
+
+ private:
+  bool* m_flag;
+};
+
+}  // namespace
 
 ServerCore::ServerCore(const Limits& limits)
     : m_limits(limits), m_own_uid(::geteuid()), m_work(asio::make_work_guard(m_io)),
@@ -69,22 +94,41 @@ std::expected<void, std::string> ServerCore::listen_on(const SocketAddress& addr
 }
 
 std::optional<Request> ServerCore::receive() {
+  if (m_away_since) {
+    m_away += std::chrono::steady_clock::now() - *m_away_since;
+    m_away_since.reset();
+  }
   while (!m_ended && m_queue.empty()) {
     try {
+      rearm();
       m_io.run_one();
     } catch (const std::bad_alloc&) {
       // The handler that ran out of memory is gone, and with it the last hold on its connection,
-      // which closes; the server goes on with the others.
+      // which closes; whatever it had not armed yet is armed again on the next turn. The pause
+      // gives memory a moment to come back rather than spinning on it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   if (m_ended) return std::nullopt;
   Request request = std::move(m_queue.front());
   m_queue.pop_front();
+  m_away_since = std::chrono::steady_clock::now();
   return request;
 }
 
+std::chrono::steady_clock::time_point ServerCore::loop_now() const {
+  return (m_away_since ? *m_away_since : std::chrono::steady_clock::now()) - m_away;
+}
+
+void ServerCore::rearm() {
+  if (!m_accept_armed && m_acceptor.is_open()) accept_next();
+  if (!m_sweep_armed) sweep_deadlines();
+}
+
 void ServerCore::accept_next() {
-  m_acceptor.async_accept(m_io.get_executor(), [this](const boost::system::error_code& error, Socket socket) {
+  m_acceptor.async_accept(m_io.get_executor(), [this, armed = Armed(m_accept_armed)](
+                                                   const boost::system::error_code& error, Socket socket) mutable {
+    armed.done();
     on_accept(error, std::move(socket));
   });
 }
@@ -106,15 +150,16 @@ bool ServerCore::belongs_to_own_user(const Socket& socket) {
   if (error || !peer.address().is_v4()) return false;
   const auto local = socket.local_endpoint(error);
   if (error) return false;
-  const auto owner = m_peer_owners->owner_of(socket_address_of(peer), socket_address_of(local));
-  return owner && *owner == m_own_uid;
+  const auto found = m_peer_owners->find(socket_address_of(peer), socket_address_of(local));
+  return found && found->owner == m_own_uid;
 }
 
 void ServerCore::on_accept(const boost::system::error_code& error, Socket socket) {
   if (error == asio::error::connection_aborted) return accept_next();
   if (is_transient_accept_error(error)) {
     m_retry_timer.expires_after(std::chrono::milliseconds(50));
-    m_retry_timer.async_wait([this](const boost::system::error_code& waited) {
+    m_retry_timer.async_wait([this, armed = Armed(m_accept_armed)](const boost::system::error_code& waited) mutable {
+      armed.done();
       if (!waited) accept_next();
     });
     return;
@@ -139,32 +184,49 @@ void ServerCore::on_accept(const boost::system::error_code& error, Socket socket
 }
 
 bool ServerCore::make_room() {
-  // Closing connections still count for their drain deadline, but not against the limit.
-  const auto open = std::ranges::count_if(m_connections, [](const std::weak_ptr<Connection>& entry) {
+  // Closing connections count too: each holds a descriptor until its answer and drain are over.
+  auto open = static_cast<std::size_t>(std::ranges::count_if(m_connections, [](const std::weak_ptr<Connection>& entry) {
     const auto connection = entry.lock();
-    return connection && !connection->closing();
-  });
-  if (static_cast<std::size_t>(open) < m_limits.connections) return true;
-  // Idle connections cost a client nothing to hold, so they must not lock a new one out. Asking
-  // each whether it is idle costs a system call, so it is asked only here, at the limit.
-  std::shared_ptr<Connection> longest_idle;
-  auto longest_since = std::chrono::steady_clock::time_point::max();
-  for (const auto& entry : m_connections) {
-    const auto connection = entry.lock();
-    if (!connection || connection->closing()) continue;
-    const auto since = connection->idle_since();
-    if (since && *since < longest_since) {
-      longest_since = *since;
-      longest_idle = connection;
-    }
+    return connection && connection->holds_socket();
+  }));
+  while (open >= m_limits.connections) {
+    auto victim = closing_one();
+    if (!victim) victim = idle_longest();
+    if (!victim) return false;
+    victim->abandon();
+    --open;
   }
-  if (!longest_idle) return false;
-  longest_idle->evict();
   return true;
 }
 
+// No request of a closing connection is under way any more, so it goes first.
+std::shared_ptr<Connection> ServerCore::closing_one() const {
+  for (const auto& entry : m_connections) {
+    auto connection = entry.lock();
+    if (connection && connection->holds_socket() && connection->closing()) return connection;
+  }
+  return nullptr;
+}
+
+// Idle connections cost a client nothing to hold, so they must not lock a new one out. Asking each
+// whether it is idle costs a system call, so it is asked only here, at the limit.
+std::shared_ptr<Connection> ServerCore::idle_longest() const {
+  std::shared_ptr<Connection> longest_idle;
+  auto longest_since = std::chrono::steady_clock::time_point::max();
+  for (const auto& entry : m_connections) {
+    auto connection = entry.lock();
+    if (!connection || !connection->holds_socket() || connection->closing()) continue;
+    const auto since = connection->idle_since();
+    if (since && *since < longest_since) {
+      longest_since = *since;
+      longest_idle = std::move(connection);
+    }
+  }
+  return longest_idle;
+}
+
 void ServerCore::sweep_deadlines() {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = loop_now();
   std::erase_if(m_connections, [&](const std::weak_ptr<Connection>& entry) {
     auto connection = entry.lock();
     if (!connection) return true;
@@ -172,9 +234,22 @@ void ServerCore::sweep_deadlines() {
     return false;
   });
   m_sweep_timer.expires_after(sweep_interval);
-  m_sweep_timer.async_wait([this](const boost::system::error_code& error) {
+  m_sweep_timer.async_wait([this, armed = Armed(m_sweep_armed)](const boost::system::error_code& error) mutable {
+    armed.done();
     if (!error) sweep_deadlines();
   });
+}
+
+std::optional<std::uint32_t> ServerCore::peer_unread(const Socket& socket) {
+  if (!m_peer_owners) return std::nullopt;
+  boost::system::error_code error;
+  const auto peer = socket.remote_endpoint(error);
+  if (error || !peer.address().is_v4()) return std::nullopt;
+  const auto local = socket.local_endpoint(error);
+  if (error) return std::nullopt;
+  const auto found = m_peer_owners->find(socket_address_of(peer), socket_address_of(local));
+  if (!found) return std::nullopt;
+  return found->unread;
 }
 
 void ServerCore::end_of_requests() {

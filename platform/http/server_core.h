@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <expected>
 #include <memory>
@@ -43,15 +45,27 @@ class ServerCore {
 
   // The connections' side, on the loop's thread.
   void enqueue(Request&& request);
+  // The clock of every connection's deadlines. It stands still while the thread is away answering,
+  // since the loop cannot see what arrives meanwhile: a request that came in time is never taken
+  // for a late one because another answer held the loop up.
+  std::chrono::steady_clock::time_point loop_now() const;
+  // Whether the client's socket still holds bytes of ours that it has not read; nothing when that
+  // cannot be asked.
+  std::optional<std::uint32_t> peer_unread(const Socket& socket);
 
  private:
   std::expected<void, std::string> listen_on(const SocketAddress& address);
+  // Arms the listener and the sweep again where a failure on the way left either unarmed.
+  void rearm();
   void accept_next();
   void sweep_deadlines();
   void on_accept(const boost::system::error_code& error, Socket socket);
   bool belongs_to_own_user(const Socket& socket);
-  // At the connection limit, closes the connection idle longest; false when none is idle.
+  // At the connection limit, closes connections that are closing anyway, then the one idle
+  // longest; false when that leaves no room.
   bool make_room();
+  std::shared_ptr<Connection> closing_one() const;
+  std::shared_ptr<Connection> idle_longest() const;
   void end_of_requests();
 
   const Limits m_limits;
@@ -71,6 +85,14 @@ class ServerCore {
   // Deadlines of all connections are checked together a few times a second.
   boost::asio::steady_timer m_sweep_timer;
   std::vector<std::weak_ptr<Connection>> m_connections;
+  // Whether an accept, or the wait before retrying one, and the sweep's wait are pending.
+  bool m_accept_armed = false;
+  bool m_sweep_armed = false;
+
+  // Time spent away from the loop, answering, before the current stay in it; and since when the
+  // thread is away, while it is.
+  std::chrono::steady_clock::duration m_away{};
+  std::optional<std::chrono::steady_clock::time_point> m_away_since;
 };
 
 }  // namespace http::detail

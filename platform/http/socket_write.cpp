@@ -30,32 +30,39 @@ static std::optional<int> still_queued(int socket_fd) {
 // Waits until the socket can take more. The kernel calls it writable only once about a third of
 // its buffer is free, which a client reading slowly but steadily may take longer than the timeout
 // to free; so the timeout ends the answer only when the client took nothing at all meanwhile.
-static std::expected<void, std::string> wait_writable(int socket_fd, std::chrono::milliseconds timeout) {
+static std::expected<void, std::string> wait_writable(int socket_fd, const StallLimit& stall) {
   pollfd entry{socket_fd, POLLOUT, 0};
+  auto unread_by_peer = [&stall] { return stall.peer_unread ? stall.peer_unread() : std::nullopt; };
   auto queued = still_queued(socket_fd);
+  auto unread = unread_by_peer();
   for (;;) {
-    const int ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
+    const int ready = ::poll(&entry, 1, static_cast<int>(stall.timeout.count()));
     if (ready > 0) return {};
     if (ready < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(orbelune::base::system_message(errno));
     }
-    // Nothing was written while waiting, so a shorter queue means the client took some.
+    // Nothing was written while waiting, so a shorter queue on either side means the client took
+    // some.
     const auto now_queued = still_queued(socket_fd);
-    if (!queued || !now_queued || *now_queued >= *queued) return std::unexpected("the client took nothing for too long");
+    const auto now_unread = unread_by_peer();
+    const bool sent_on = queued && now_queued && *now_queued < *queued;
+    const bool read_on = unread && now_unread && *now_unread < *unread;
+    if (!sent_on && !read_on) return std::unexpected("the client took nothing for too long");
     queued = now_queued;
+    unread = now_unread;
   }
 }
 
 // After a failed write: whether to wait and try again, or the error that ends the answer.
-static std::expected<void, std::string> after_failed_write(int socket_fd, std::chrono::milliseconds stall_timeout) {
+static std::expected<void, std::string> after_failed_write(int socket_fd, const StallLimit& stall) {
   if (errno == EINTR) return {};
   if (errno != EAGAIN && errno != EWOULDBLOCK) return std::unexpected(orbelune::base::system_message(errno));
-  return wait_writable(socket_fd, stall_timeout);
+  return wait_writable(socket_fd, stall);
 }
 
 std::expected<void, std::string> write_all(int socket_fd, std::span<const std::string_view> pieces,
-                                           std::chrono::milliseconds stall_timeout, MoreFollows more) {
+                                           const StallLimit& stall, MoreFollows more) {
   std::array<iovec, 4> vectors{};
   std::size_t count = 0;
   for (auto piece : pieces) {
@@ -72,7 +79,7 @@ std::expected<void, std::string> write_all(int socket_fd, std::span<const std::s
     message.msg_iovlen = count - first;
     const ssize_t sent = ::sendmsg(socket_fd, &message, flags);
     if (sent < 0) {
-      if (auto retry = after_failed_write(socket_fd, stall_timeout); !retry) return retry;
+      if (auto retry = after_failed_write(socket_fd, stall); !retry) return retry;
       continue;
     }
     auto remaining = static_cast<std::size_t>(sent);
@@ -110,8 +117,7 @@ static void take_back_pending_sigpipe() {
   }
 }
 
-std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint64_t size,
-                                           std::chrono::milliseconds stall_timeout) {
+std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint64_t size, const StallLimit& stall) {
   keep_sigpipe_from_this_thread();
   // One call moves at most about 2 GiB; larger files take several.
   constexpr std::uint64_t most_per_call = 1u << 30;
@@ -121,7 +127,7 @@ std::expected<void, std::string> send_file(int socket_fd, int file_fd, std::uint
     const ssize_t sent = ::sendfile(socket_fd, file_fd, &offset, wanted);
     if (sent < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-        if (auto retry = after_failed_write(socket_fd, stall_timeout); !retry) return retry;
+        if (auto retry = after_failed_write(socket_fd, stall); !retry) return retry;
         continue;
       }
       const int error = errno;

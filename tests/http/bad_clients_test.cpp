@@ -83,6 +83,33 @@ TEST(HttpBadClients, TricklingHeaderIsClosedAtTheDeadline) {
   EXPECT_EQ(server.handled(), 0);
 }
 
+// The loop cannot see what arrives while the thread writes an answer, so that time does not count
+// against another client's wait: its request came well within the deadline.
+TEST(HttpBadClients, RequestThatCameInTimeIsAnsweredAfterALongAnswerElsewhere) {
+  const http::Limits limits = short_timeouts();
+  AnsweringServer server(
+      [](const http::Request& request) {
+        if (request.target == "/hold") std::this_thread::sleep_for(700ms);
+        return echo_target(request);
+      },
+      limits);
+  LoopbackClient waiting(server.port());
+  ASSERT_TRUE(waiting.send(simple_request("GET", "/first", server.port())));
+  ASSERT_TRUE(waiting.read_answer());
+
+  LoopbackClient holding(server.port());
+  ASSERT_TRUE(holding.send(simple_request("GET", "/hold", server.port())));
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(waiting.send(simple_request("GET", "/second", server.port())));
+
+  ASSERT_TRUE(holding.read_answer(false, 3s));
+  const auto answer = waiting.read_answer(false, 3s);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "/second");
+  // A client that really is slow still has its deadline.
+  EXPECT_TRUE(waiting.closed_by_server(3s));
+}
+
 // A client that reads slowly but steadily takes less than the kernel needs free to call the socket
 // writable within the stall timeout; it must still get the whole answer.
 enum class BodyKind { Memory, File };
@@ -90,13 +117,20 @@ enum class BodyKind { Memory, File };
 struct SlowReaderCase {
   const char* name;
   BodyKind kind;
+  std::size_t step_bytes;  // taken at each step, then a pause of `step_pause`
+  std::chrono::milliseconds step_pause;
+  std::chrono::milliseconds slow_for;  // then the rest as fast as it comes
 };
 
 void PrintTo(const SlowReaderCase& c, std::ostream* out) { *out << c.name; }
 
+// About 1.6 MB/s: less than a third of the server's send buffer within the stall timeout. About
+// 10 KB/s: on loopback the client's window opens again only every 64 KiB, several seconds apart,
+// so the server's own queue shows no progress for many stall timeouts.
 constexpr SlowReaderCase slow_reader_cases[] = {
-    {"body_in_memory", BodyKind::Memory},
-    {"body_from_file", BodyKind::File},
+    {"body_in_memory", BodyKind::Memory, 16 * 1024, 10ms, 20s},
+    {"body_from_file", BodyKind::File, 16 * 1024, 10ms, 20s},
+    {"kilobytes_a_second", BodyKind::Memory, 512, 50ms, 1500ms},
 };
 
 constexpr std::size_t slow_size = 8 * 1024 * 1024;
@@ -120,14 +154,14 @@ TEST_P(HttpSlowReader, IsServedToTheEnd) {
   AnsweringServer server([kind](const http::Request&) { return slow_body(kind); }, limits);
   LoopbackClient reader(server.port(), 128 * 1024);
   ASSERT_TRUE(reader.send(simple_request("GET", "/slow", server.port(), "", "HTTP/1.0")));
-  // About 1.6 MB/s: less than a third of the server's send buffer within the stall timeout.
   std::uint64_t received = 0;
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < give_up) {
-    const std::size_t got = reader.take_some(16 * 1024, 1s);
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 20s) {
+    const bool slow = std::chrono::steady_clock::now() - start < GetParam().slow_for;
+    const std::size_t got = reader.take_some(slow ? GetParam().step_bytes : 1 << 20, 1s);
     if (got == 0) break;
     received += got;
-    std::this_thread::sleep_for(10ms);
+    if (slow) std::this_thread::sleep_for(GetParam().step_pause);
   }
   EXPECT_GT(received, slow_size);
   EXPECT_TRUE(server.send_errors().empty()) << server.send_errors().front();

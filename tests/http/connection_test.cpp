@@ -1,6 +1,9 @@
 // What a request looks like when it is handed over, and the requests the server answers itself.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "answering_server.h"
 #include "loopback_client.h"
 
@@ -104,6 +107,9 @@ const RefusalCase refusal_cases[] = {
     {"http20", "GET / HTTP/2.0\r\nHost: x\r\n\r\n", 505, "This server only supports HTTP versions 1.0 and 1.1"},
     {"http12", "GET / HTTP/1.2\r\nHost: x\r\n\r\n", 505, "This server only supports HTTP versions 1.0 and 1.1"},
     {"http09", "GET / HTTP/0.9\r\n\r\n", 505, nullptr},
+    // Whole heads, sent alone: too short for the parser to read a version from.
+    {"version_too_short", "GET / 10\r\n\r\n", 400, nullptr},
+    {"version_one_letter", "GET / H\r\n\r\n", 400, nullptr},
     {"unknown_expectation", "PUT / HTTP/1.1\r\nExpect: 200-ok\r\nContent-Length: 1\r\n\r\nx", 417, nullptr},
     {"body_above_limit", "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", 413, nullptr},
     {"two_hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", 400, nullptr},
@@ -221,6 +227,48 @@ TEST(HttpHeaderLimit, IsExactInBytesAndFields) {
   }
 }
 
+// Each chunk line and the trailer get the header's limit, counted from their own first byte: the
+// CRLF ending the previous chunk's data and the last chunk's line are not theirs.
+std::string chunked_post(std::string_view body) {
+  return "POST /chunked HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(body);
+}
+
+std::string chunk_line_of_size(std::size_t size, char digit = '1') {
+  return std::string(1, digit) + ";e=" + std::string(size - 6, 'e') + "\r\n";
+}
+
+std::string trailer_of_size(std::size_t size) { return "X-T: " + std::string(size - 9, 't') + "\r\n\r\n"; }
+
+TEST(HttpChunkLimit, EachLineAndTrailerCountFromTheirOwnStart) {
+  AnsweringServer server(echo_target);
+  const std::size_t limit = http::Limits{}.header_bytes;
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"first_line_at_limit", chunk_line_of_size(limit) + "x\r\n0\r\n\r\n", 200},
+      {"first_line_over", chunk_line_of_size(limit + 1) + "x\r\n0\r\n\r\n", 431},
+      {"line_after_chunk_at_limit", "1\r\nx\r\n" + chunk_line_of_size(limit) + "x\r\n0\r\n\r\n", 200},
+      {"line_after_chunk_over", "1\r\nx\r\n" + chunk_line_of_size(limit + 1) + "x\r\n0\r\n\r\n", 431},
+      {"trailer_after_header_at_limit", "0\r\n" + trailer_of_size(limit), 200},
+      {"trailer_after_header_over", "0\r\n" + trailer_of_size(limit + 1), 431},
+      {"trailer_after_chunk_at_limit", "1\r\nx\r\n0\r\n" + trailer_of_size(limit), 200},
+      {"trailer_after_chunk_over", "1\r\nx\r\n0\r\n" + trailer_of_size(limit + 1), 431},
+      {"last_line_and_trailer_at_limit", "1\r\nx\r\n" + chunk_line_of_size(limit, '0') + trailer_of_size(limit), 200},
+      {"last_line_over", "1\r\nx\r\n" + chunk_line_of_size(limit + 1, '0') + "\r\n", 431},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackClient client(server.port());
+    ASSERT_TRUE(client.send(chunked_post(c.body)));
+    const auto answer = client.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+  }
+}
+
 TEST(HttpExpect, ContinueLetsTheBodyCome) {
   AnsweringServer server(echo_target);
   LoopbackClient client(server.port());
@@ -307,6 +355,82 @@ TEST_P(HttpEviction, SparesARequestUnderWay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpEviction, ::testing::ValuesIn(under_way_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A read can take a request out of the kernel at once while its handler waits behind an accept
+// that reaches the limit. Here the first head fills a whole read, so the next read after its answer
+// completes at once; meanwhile the listener has a new client waiting, and every other connection
+// is under way or closing.
+TEST(HttpEviction, SparesARequestAlreadyRead) {
+  http::Limits limits;
+  limits.connections = 3;
+  AnsweringServer server(
+      [](const http::Request& request) {
+        if (request.target == "/hold") std::this_thread::sleep_for(300ms);
+        return echo_target(request);
+      },
+      limits);
+  std::vector<LoopbackClient> under_way;
+  for (int i = 0; i < 2; ++i) {
+    under_way.emplace_back(server.port());
+    ASSERT_TRUE(under_way.back().send("GET /busy HTTP/1.1\r\nHost: h"));
+  }
+  std::this_thread::sleep_for(50ms);
+  // While this answer holds the loop, the pipelining client and the next one arrive together.
+  LoopbackClient holding(server.port());
+  ASSERT_TRUE(holding.send(simple_request("GET", "/hold", server.port(), "", "HTTP/1.0")));
+  std::this_thread::sleep_for(50ms);
+  LoopbackClient pipelining(server.port());
+  ASSERT_TRUE(pipelining.send(header_of_size(http::Limits{}.header_bytes) +
+                              simple_request("GET", "/second", server.port())));
+  LoopbackClient arriving(server.port());
+  ASSERT_TRUE(holding.read_answer());
+
+  const auto first = pipelining.read_answer();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body, "/exact");
+  const auto second = pipelining.read_answer();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->body, "/second");
+}
+
+// The server's connections with a descriptor, from the kernel's table: a socket closed by its
+// owner has no inode any more.
+int server_sockets(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  int count = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    const auto colon = local.find(':');
+    if (colon == std::string::npos || std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+    if (state != "0A" && inode != "0") ++count;
+  }
+  return count;
+}
+
+// A refused connection keeps its descriptor while its refusal goes out and its client is drained;
+// such connections count against the limit, and go first when it is reached.
+TEST(HttpLimits, ClosingConnectionsCountAgainstTheLimit) {
+  http::Limits limits;
+  limits.connections = 8;
+  AnsweringServer server(echo_target, limits);
+  std::vector<LoopbackClient> refused;
+  for (int i = 0; i < 40; ++i) {
+    refused.emplace_back(server.port());
+    ASSERT_TRUE(refused.back().send("\x01 not http\r\n\r\n"));
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LE(server_sockets(server.port()), 8);
+
+  LoopbackClient next(server.port());
+  ASSERT_TRUE(next.send(simple_request("GET", "/next", server.port())));
+  const auto answer = next.read_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "/next");
+}
 
 TEST(HttpLimits, WithNoConnectionIdleTheNewOneIsClosed) {
   AnsweringServer server(echo_target, two_connections());
