@@ -24,12 +24,11 @@ std::uint64_t saturating_multiply(std::uint64_t a, std::uint64_t b) {
   return a != 0 && b > kMax / a ? kMax : a * b;
 }
 
-std::uint64_t whole_blocks(std::uint64_t size, std::uint64_t block_size) {
-  const std::uint64_t blocks = size / block_size + (size % block_size != 0 ? 1 : 0);
-  return saturating_multiply(blocks, block_size);
-}
-
 std::uint64_t ceil_divide(std::uint64_t size, std::uint64_t unit) { return size / unit + (size % unit != 0 ? 1 : 0); }
+
+std::uint64_t whole_blocks(std::uint64_t size, std::uint64_t block_size) {
+  return saturating_multiply(ceil_divide(size, block_size), block_size);
+}
 
 // What one name takes in its folder's listing, as ext4 lays it out: an 8-byte header and the name
 // in 4-byte steps. No file system takes a name past 255 bytes, and the extraction stops at one.
@@ -52,7 +51,8 @@ constexpr std::uint8_t kFile = 1;
 constexpr std::uint8_t kFolder = 2;
 
 // The files and folders that the entries name, each once: the tree, and by its numbers what each
-// item is and the largest size that a file of its path records. Nothing past what the tree holds.
+// item is and the largest size that a file of its path records. Nothing when the tree cannot hold
+// them all.
 struct NamedItems {
   PathTree tree;
   std::vector<std::uint8_t> kinds{0};  // kFile, kFolder or both (the extraction then fails)
@@ -61,14 +61,16 @@ struct NamedItems {
 
 std::optional<NamedItems> named_items(std::span<const zip::EntryRecord> records) {
   NamedItems named;
-  // Room for one item per component, given at once: a deep name's thousands of items are neither
-  // copied again and again nor given room for twice their count.
+  // Room for one item per component and for all the names' bytes, given at once: a deep name's
+  // thousands of items are neither copied again and again nor given room for twice their count.
   std::size_t most_items = 0;
+  std::size_t name_bytes = 0;
   for (const auto& record : records) {
     if (record.refused) break;
     most_items += 1 + static_cast<std::size_t>(std::ranges::count_if(record.name, zip::is_separator));
+    name_bytes += record.name.size();
   }
-  named.tree.reserve(most_items);
+  named.tree.reserve(most_items, name_bytes);
   named.kinds.reserve(named.kinds.size() + most_items);
   for (const auto& record : records) {
     if (record.refused) break;
@@ -82,7 +84,7 @@ std::optional<NamedItems> named_items(std::span<const zip::EntryRecord> records)
       if (!found) return std::nullopt;
       if (found->added) named.kinds.push_back(0);
       number = found->number;
-      named.kinds[number] |= names_folder || index + 1 < components->size() ? kFolder : kFile;
+      named.kinds[number] |= (names_folder || index + 1 < components->size()) ? kFolder : kFile;
     }
     if (names_folder) continue;
     std::uint64_t& size = named.largest[number];

@@ -24,8 +24,12 @@ class PathTree {
   // names are held, which no archive that can be read in memory reaches.
   std::optional<Found> find_or_add(std::uint32_t parent, std::string_view name);
 
-  // Room for `count` more items at once, which spares copying the items as they grow.
-  void reserve(std::size_t count) { m_items.reserve(m_items.size() + count); }
+  // Room for `count` more items and `name_bytes` more bytes of names at once, which spares copying
+  // them as they grow.
+  void reserve(std::size_t count, std::size_t name_bytes) {
+    m_items.reserve(m_items.size() + count);
+    m_names.reserve(m_names.size() + name_bytes);
+  }
 
   // Ends the finding and frees what it takes, names included; the items' numbers, parents and
   // name sizes stay.
