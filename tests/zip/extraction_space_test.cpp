@@ -32,6 +32,8 @@ TEST(ExtractionFootprint, CountsBlocksAndInodesOfWhatTheExtractionWrites) {
        {{"dir/", 100}, {"dir\\", 100}, {"dir/f", 5}},
        {2 * block, 2}},
       {"each folder on the paths counts once", {{"a/b/c/f", 1}, {"a/b/g", 1}, {"a/h", 1}}, {6 * block, 6}},
+      {"one name in different folders names different folders",
+       {{"a/a/a/f", 1}, {"a/a/g", 1}, {"b/a/h", 1}}, {8 * block, 8}},
       {"a path is counted once, at its largest",
        {{"f", 10}, {"./f", block + 30}, {"a/../f", 20}, {"a\\g", 1}, {"a/g", 2}},
        {4 * block, 3}},
