@@ -63,6 +63,8 @@ std::optional<NamedItems> named_items(std::span<const zip::EntryRecord> records)
   NamedItems named;
   // Room for one item per component and for all the names' bytes, given at once: a deep name's
   // thousands of items are neither copied again and again nor given room for twice their count.
+  // Names of empty components ("a////b") would claim far more than they need, hence the cap.
+  constexpr std::size_t kMostReserved = std::size_t{1} << 20;
   std::size_t most_items = 0;
   std::size_t name_bytes = 0;
   for (const auto& record : records) {
@@ -70,7 +72,8 @@ std::optional<NamedItems> named_items(std::span<const zip::EntryRecord> records)
     most_items += 1 + static_cast<std::size_t>(std::ranges::count_if(record.name, zip::is_separator));
     name_bytes += record.name.size();
   }
-  named.tree.reserve(most_items, name_bytes);
+  most_items = std::min(most_items, kMostReserved);
+  named.tree.reserve(most_items, std::min(name_bytes, kMostReserved * 16));
   named.kinds.reserve(named.kinds.size() + most_items);
   for (const auto& record : records) {
     if (record.refused) break;
