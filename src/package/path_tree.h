@@ -20,8 +20,8 @@ class PathTree {
 
   PathTree();
 
-  // The item `name` of the folder numbered `parent`, before drop_index; nothing once 2^32 - 1 items or 4 GiB of
-  // names are held, which no archive that can be read in memory reaches.
+  // The item `name` of the folder numbered `parent`, found or added; only before drop_index.
+  // Nothing once 2^32 - 1 items or 4 GiB of names are held, far past any archive read in memory.
   std::optional<Found> find_or_add(std::uint32_t parent, std::string_view name);
 
   // Room for `count` more items and `name_bytes` more bytes of names at once, which spares copying
