@@ -5,11 +5,15 @@
 
 namespace orbelune::zip {
 
-static bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::optional<std::vector<std::string>> safe_components(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  return base::components_inside_top(name);
+}
 
 std::optional<std::filesystem::path> safe_relative_path(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  const auto components = base::components_inside_top(name);
+  const auto components = safe_components(name);
   if (!components) return std::nullopt;
   // Only ordinary components remain, so the path holds no "." or "..".
   std::filesystem::path path;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <system_error>
 
 #include "base/os_error.h"
@@ -75,6 +76,9 @@ static std::expected<void, std::string> extract_entry(const zip::Archive& archiv
   // Names that would leave the folder are passed over without a word.
   const auto safe_path = zip::entry_safe_path(*entry);
   if (!safe_path) return {};
+  // The system refuses any path of PATH_MAX bytes or more; saying so here spares building and
+  // walking a path of tens of thousands of folders only to hear it.
+  if (folder.native().size() + 1 + safe_path->native().size() >= PATH_MAX) return system_error(ENAMETOOLONG);
   const std::filesystem::path target = folder / *safe_path;
   if (zip::entry_is_folder(*entry)) return create_folder_tree(target);
   return extract_file(*entry, target, last_folder);

@@ -20,11 +20,15 @@ struct ExtractionFootprint {
 
 // The most that extracting entries with these records, in this order, can take on a file system
 // of `block_size`-byte blocks: each file at its recorded size rounded up to whole blocks (an
-// empty file takes none), each folder that the paths name one block, and one inode for each file
-// and folder. A target path counts once, at its largest (a later entry of the same path replaces
-// the file); folders count whether or not they exist already. Entries with an unsafe name write
-// nothing; the count ends at the first entry that ends the extraction before writing (a refused
-// one, or a file entry naming the folder itself). Saturates instead of wrapping around.
+// empty file takes none), each folder that the paths name the blocks of its listing, one at the
+// least (each name in it 8 bytes and itself, up to 255 bytes, in 4-byte steps, as on ext4; past
+// one block, twice that and an index, as the leaves of a hashed listing may be left half full),
+// and one inode for each file and folder. The extraction folder has its first block already, so
+// only its listing's blocks past that one count. A target path counts once, at its largest (a
+// later entry of the same path replaces the file); folders count whether or not they exist
+// already. Entries with an unsafe name write nothing; the count ends at the first entry that ends
+// the extraction before writing (a refused one, or a file entry naming the folder itself).
+// Saturates instead of wrapping around. Memory and time follow the names' total length.
 ExtractionFootprint extraction_footprint(std::span<const zip::EntryRecord> records, std::uint64_t block_size);
 
 // Success when the archive's footprint fits in the blocks and the inodes that the folder's file

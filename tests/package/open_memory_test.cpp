@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/os_error.h"
 #include "package/host_style.h"
 #include "package/open_command.h"
 #include "support/scoped_tmpdir.h"
@@ -80,6 +82,17 @@ std::vector<ZipEntry> many_files(std::size_t count, const std::string& data) {
   return entries;
 }
 
+// Names of 64 KiB, each naming 32,767 folders ("a/a/…/a/f"): too long for the system to create.
+std::vector<ZipEntry> deep_names(std::size_t count) {
+  std::vector<ZipEntry> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    for (int depth = 0; depth < 32767; ++depth) name += std::string(1, static_cast<char>('a' + i)) + "/";
+    entries.push_back({name + "f", "x"});
+  }
+  return entries;
+}
+
 class OpenMemory : public ::testing::Test {
  protected:
   TempFolder m_packages;
@@ -94,12 +107,14 @@ TEST_F(OpenMemory, StaysUnderTheBoundForHostilePackages) {
   const std::string lzma_over = failed + "LZMA data needs more memory to decode than the limit of 257 MiB";
   write_file(m_packages.path() / "many_small.zip", stored_zip(many_files(6000, "x")));
   write_file(m_packages.path() / "many_empty.zip", stored_zip(many_files(400, "")));
+  write_file(m_packages.path() / "deep_names.zip", stored_zip(deep_names(4)));
   const struct {
     std::filesystem::path package;
     std::string answer;
   } cases[] = {
       {m_packages.path() / "many_small.zip", std::string(kNoWeb)},  // 6,000 one-byte files
       {m_packages.path() / "many_empty.zip", std::string(kNoWeb)},  // 400 empty files
+      {m_packages.path() / "deep_names.zip", failed + base::os_error_text(ENAMETOOLONG)},  // 131,068 folders
       {fixture("large_zeros.zip"), std::string(kNoWeb)},            // a 128 MiB entry
       {fixture("large_page.zip"), "Visite Orbelune"},               // a 64 MiB page, patched
       {fixture("large_project.zip"), "Grande visite"},              // a 100 MB project.json

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/small_ext4.h"
 #include "support/small_tmpfs.h"
 #include "support/stored_zip.h"
 #include "zip_test_support.h"
@@ -227,6 +228,50 @@ TEST(ExtractPackage, PackageThatCannotFitFailsBeforeWriting) {
     if (c.want_error.empty()) {
       EXPECT_EQ(describe_tree(folder).size(), c.entries->size());
       EXPECT_EQ(fs::file_size(folder / c.entries->back().name), c.entries->back().data.size());
+    } else {
+      EXPECT_TRUE(fs::is_empty(folder));
+    }
+  }
+}
+
+// On ext4 a folder's names take blocks of their own: 2,000 empty files with 246-byte names need
+// over 120 blocks of listing (about 190 measured), where a folder was counted one block and the
+// extraction folder none. A package that cannot fit its listings fails before its first write;
+// with room to spare it is extracted whole.
+TEST(ExtractPackage, FolderListingsCountOnExt4) {
+  std::vector<testing::ZipEntry> in_folder;
+  std::vector<testing::ZipEntry> at_top;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = std::to_string(i);
+    name.resize(246, 'x');
+    in_folder.push_back({"d/" + name, ""});
+    at_top.push_back({name, ""});
+  }
+  const struct {
+    const char* label;
+    const std::vector<testing::ZipEntry>& entries;
+    std::uint64_t free_blocks;
+    std::string want_error;
+  } cases[] = {
+      {"a folder's listing past the free blocks", in_folder, 120, os_text(ENOSPC)},
+      {"the extraction folder's own listing past them", at_top, 120, os_text(ENOSPC)},
+      {"a folder's listing with room to spare", in_folder, 400, ""},
+      {"the extraction folder's own listing with room to spare", at_top, 400, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const testing::SmallExt4 disk(16 * 1024 * 1024, 4096);
+    if (!disk.mounted()) GTEST_SKIP() << "an ext4 image cannot be made and mounted here";
+    TempDir packages;
+    const fs::path package = packages.path() / "package.orbelune";
+    write_file(package, testing::stored_zip(c.entries));
+    const fs::path folder = disk.path() / "orbelune-test";
+    fs::create_directory(folder);
+    ASSERT_TRUE(disk.leave_free(c.free_blocks));
+    const auto extracted = extract_package(package, folder);
+    EXPECT_EQ(extracted ? std::string() : extracted.error(), c.want_error);
+    if (c.want_error.empty()) {
+      EXPECT_TRUE(fs::exists(folder / c.entries.back().name));
     } else {
       EXPECT_TRUE(fs::is_empty(folder));
     }

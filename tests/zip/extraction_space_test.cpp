@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace orbelune {
@@ -31,6 +32,8 @@ TEST(ExtractionFootprint, CountsBlocksAndInodesOfWhatTheExtractionWrites) {
        {{"dir/", 100}, {"dir\\", 100}, {"dir/f", 5}},
        {2 * block, 2}},
       {"each folder on the paths counts once", {{"a/b/c/f", 1}, {"a/b/g", 1}, {"a/h", 1}}, {6 * block, 6}},
+      {"one name in different folders names different folders",
+       {{"a/a/a/f", 1}, {"a/a/g", 1}, {"b/a/h", 1}}, {8 * block, 8}},
       {"a path is counted once, at its largest",
        {{"f", 10}, {"./f", block + 30}, {"a/../f", 20}, {"a\\g", 1}, {"a/g", 2}},
        {4 * block, 3}},
@@ -44,6 +47,41 @@ TEST(ExtractionFootprint, CountsBlocksAndInodesOfWhatTheExtractionWrites) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const ExtractionFootprint got = extraction_footprint(c.records, block);
+    EXPECT_EQ(got.bytes, c.want.bytes);
+    EXPECT_EQ(got.inodes, c.want.inodes);
+  }
+}
+
+// Each name takes 8 bytes and itself in 4-byte steps in its folder's listing, which holds "." and
+// ".." (24 bytes) too. A listing past one block is counted as leaves half full, a root block and
+// the leaves' index.
+TEST(ExtractionFootprint, CountsEachFolderListingInBlocks) {
+  constexpr std::uint64_t block = 4096;
+  const struct {
+    const char* label;
+    std::string folder;  // where the files go
+    std::size_t files;
+    std::size_t name_size;
+    ExtractionFootprint want;
+  } cases[] = {
+      // 24 + 100 * (8 + 248) bytes: 13 half-full leaves, the root and one block of index.
+      {"a folder of long names takes the blocks of its listing", "d/", 100, 246, {15 * block, 101}},
+      {"the extraction folder counts its listing past the block it has", "", 100, 246, {14 * block, 100}},
+      {"a listing that fits one block takes one", "d/", 15, 246, {block, 16}},
+      // 24 + 15 * (8 + 256) bytes fit one block: no file system takes a longer name.
+      {"a name past 255 bytes counts as 255", "d/", 15, 1000, {block, 16}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < c.files; ++i) {
+      std::string name = std::to_string(i);
+      name.resize(c.name_size, 'x');
+      names.push_back(c.folder + name);
+    }
+    std::vector<EntryRecord> records;
+    for (const auto& name : names) records.push_back({name, 0});
+    const ExtractionFootprint got = extraction_footprint(records, block);
     EXPECT_EQ(got.bytes, c.want.bytes);
     EXPECT_EQ(got.inodes, c.want.inodes);
   }
