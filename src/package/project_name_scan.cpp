@@ -53,7 +53,7 @@ const char* ProjectNameScan::step(const char* at, const char* end) {
     case State::string:
       return string_run(at, end);
     case State::number:
-      return number_byte(c) ? at + 1 : at;
+      return number_run(at, end);
     default:
       break;
   }
@@ -440,6 +440,19 @@ bool ProjectNameScan::number_byte(char c) {
     m_state = State::after_value;
   }
   return false;
+}
+
+// Past the digits compared with the threshold, a run of digits only adds to a count; any other
+// byte goes one at a time.
+const char* ProjectNameScan::number_run(const char* at, const char* end) {
+  const bool compared = m_nonzero && (m_compared == kOverflow.size() || m_order != 0);
+  if (!compared || (m_number != NumberPart::integer && m_number != NumberPart::fraction) || !is_digit(*at)) {
+    return number_byte(*at) ? at + 1 : at;
+  }
+  const char* const start = at;
+  while (at < end && is_digit(*at)) ++at;
+  if (m_number == NumberPart::integer) m_integer_digits = std::min(m_integer_digits + (at - start), kSaturated);
+  return at;
 }
 
 void ProjectNameScan::number_digit(char c, bool fraction) {

@@ -65,6 +65,7 @@ class ProjectNameScan {
   void open(bool array);
   void close(bool array);
   void after_comma();
+  const char* number_run(const char* at, const char* end);
   bool number_byte(char c);
   void number_digit(char c, bool fraction);
   bool number_overflows() const;
