@@ -109,6 +109,7 @@ TEST_F(OpenMemory, StaysUnderTheBoundForHostilePackages) {
       {fixture("project_arrays.zip"), long_project},                // 100 MB of [], in an array
       {fixture("project_long_string.zip"), long_project},           // a 300 MB string before the name
       {fixture("project_long_number.zip"), long_project},           // a 300 MB number after the name
+      {fixture("project_long_integer.zip"), "Visite Orbelune"},     // one too large for a double
       {fixture("xz_dict_4g.zip"), xz_over},                         // 64 MiB claiming 4 GiB
       {fixture("lzma_dict_4g.zip"), lzma_over},                     // 300 MiB claiming 4 GiB
       {fixture("xz_dict_384m.zip"), xz_over},

@@ -242,8 +242,8 @@ def hostile_packages():
 
 
 def hostile_project_files():
-    """Valid project.json files with a name that small packages expand into: long runs of what a
-    reader need not keep, and long strings and numbers. Made one at a time, each 300-400 MB."""
+    """project.json files that small packages expand into: long runs of what a reader need not
+    keep, and long strings and numbers. Made one at a time, each 100-400 MB."""
     name = '"name":"Visite étendue"'.encode()
     files = {
         "project_spaces.zip": lambda: b"{" + name + b"}" + b" \n" * (200 * 1000 * 1000),
@@ -251,6 +251,8 @@ def hostile_project_files():
         "project_arrays.zip": lambda: b"{" + name + b',"scenes":[' + b"[]," * (33 * 1000 * 1000) + b"[]]}",
         "project_long_string.zip": lambda: b'{"notes":"' + b"a" * (300 * 1000 * 1000) + b'",' + name + b"}",
         "project_long_number.zip": lambda: b"{" + name + b',"ratio":1.' + b"5" * (300 * 1000 * 1000) + b"}",
+        # Too large for a double, so the document has no name.
+        "project_long_integer.zip": lambda: b"{" + name + b',"count":1' + b"5" * (300 * 1000 * 1000) + b"}",
     }
     for archive, make in files.items():
         project = make()
