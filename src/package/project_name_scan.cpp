@@ -45,8 +45,8 @@ std::optional<std::string> ProjectNameScan::finish() && {
   return std::move(m_name);
 }
 
-// One token's worth, or a run of white space or of a string's plain bytes; returns where it
-// stopped. A byte that ends a number is left for the next state.
+// One byte, or a run of white space, of a string's plain bytes or of a number's digits; returns
+// where it stopped. The byte that ends a number is left for the state after it.
 const char* ProjectNameScan::step(const char* at, const char* end) {
   const char c = *at;
   switch (m_state) {

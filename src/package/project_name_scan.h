@@ -17,8 +17,8 @@ class ProjectNameScan {
  public:
   // Deeper nesting is refused.
   static constexpr std::size_t kMaxNesting = 128;
-  // A longer name counts as no name. It becomes the window's title, where a few hundred
-  // characters already run off the screen; 64 KiB holds over 16,000 characters of any script.
+  // A longer name counts as no name. The name becomes a page title, of which a few hundred
+  // characters already run off any screen; 64 KiB holds over 16,000 characters of any script.
   static constexpr std::size_t kMaxNameBytes = 64 * 1024;
 
   // The document's next bytes; a token may run across pieces.
@@ -32,6 +32,7 @@ class ProjectNameScan {
   std::optional<std::string> finish() &&;
 
  private:
+  // The states up to after_value lie between tokens, where white space may come.
   enum class State : std::uint8_t {
     document,      // before the top-level value
     value,         // after ':', or after ',' in an array
