@@ -105,6 +105,7 @@ TEST_F(OpenMemory, StaysUnderTheBoundForHostilePackages) {
   const std::string failed = "Extraction \xC3\xA9\x63hou\xC3\xA9\x65 : ";
   const std::string xz_over = failed + "xz data needs more memory to decode than the limit of 257 MiB";
   const std::string lzma_over = failed + "LZMA data needs more memory to decode than the limit of 257 MiB";
+  const std::string long_project = "Visite \xC3\xA9tendue";  // the name in each large project.json below
   write_file(m_packages.path() / "many_small.zip", stored_zip(many_files(6000, "x")));
   write_file(m_packages.path() / "many_empty.zip", stored_zip(many_files(400, "")));
   write_file(m_packages.path() / "deep_names.zip", stored_zip(deep_names(4)));
@@ -118,6 +119,12 @@ TEST_F(OpenMemory, StaysUnderTheBoundForHostilePackages) {
       {fixture("large_zeros.zip"), std::string(kNoWeb)},            // a 128 MiB entry
       {fixture("large_page.zip"), "Visite Orbelune"},               // a 64 MiB page, patched
       {fixture("large_project.zip"), "Grande visite"},              // a 100 MB project.json
+      {fixture("project_spaces.zip"), long_project},                // 400 MB of white space after the value
+      {fixture("project_nulls.zip"), long_project},                 // 100 MB of null, in an array
+      {fixture("project_arrays.zip"), long_project},                // 100 MB of [], in an array
+      {fixture("project_long_string.zip"), long_project},           // a 300 MB string before the name
+      {fixture("project_long_number.zip"), long_project},           // a 300 MB number after the name
+      {fixture("project_long_integer.zip"), "Visite Orbelune"},     // one too large for a double
       {fixture("xz_dict_4g.zip"), xz_over},                         // 64 MiB claiming 4 GiB
       {fixture("lzma_dict_4g.zip"), lzma_over},                     // 300 MiB claiming 4 GiB
       {fixture("xz_dict_384m.zip"), xz_over},

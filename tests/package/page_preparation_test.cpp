@@ -8,6 +8,7 @@
 #include "package/host_style.h"
 #include "package/page_scan.h"
 #include "package/project_name.h"
+#include "package/project_name_scan.h"
 #include "package/viewer_index.h"
 #include "support/small_tmpfs.h"
 #include "support/stored_zip.h"
@@ -22,6 +23,16 @@ using testing::write_file;
 std::string nested(int depth, const std::string& inner) {
   return std::string(depth, '[') + inner + std::string(depth, ']');
 }
+
+// 2^1024 - 2^970: the least value that a double cannot hold (it rounds to infinity).
+constexpr std::string_view kOverflow =
+    "1797693134862315807937289714053034150799341327100378269361737789804449682927647509466490179775872070963302864166"
+    "9288791094655554785194040263065748867150582068190890200070838367627385484581771153176447573027006985557136695962"
+    "2842914819860834936475292719074168444365510704342711559699508093042880177904174497792";
+
+std::string with_number(std::string_view number) { return R"({"x":)" + std::string(number) + R"(,"name":"a"})"; }
+
+std::string with_name(std::size_t bytes) { return R"({"name":")" + std::string(bytes, 'n') + R"("})"; }
 
 TEST(ReadProjectName, TakesOnlyAStringNameOfATopLevelObject) {
   struct Case {
@@ -59,11 +70,89 @@ TEST(ReadProjectName, TakesOnlyAStringNameOfATopLevelObject) {
       {"a number too large for a double", R"({"x":1e400,"name":"a"})", std::nullopt},
       {"a large integer that a double holds", R"({"x":123456789012345678901234567890,"name":"a"})", "a"},
       {"invalid UTF-8 in the name", "{\"name\":\"caf\xE9\"}", std::nullopt},
+      {"a NUL after the value", std::string("{\"name\":\"Visite A\"}\0 garbage ]]]", 29), std::nullopt},
+      {"a NUL after white space", std::string("{\"name\":\"Visite A\"} \0", 22), std::nullopt},
+      {"an escaped NUL in the name", R"({"name":"a\u0000b"})", std::string("a\0b", 3)},
+      {"an escaped key", R"({"\u006eame":"x"})", "x"},
+      {"a key that only starts with name", R"({"names":"x"})", std::nullopt},
+      {"a surrogate pair", R"({"name":"\ud83d\ude00"})", "\xF0\x9F\x98\x80"},
+      {"a high surrogate before another escape", R"({"name":"\ud800\n"})", std::nullopt},
+      {"a lone low surrogate", R"({"name":"\udc00"})", std::nullopt},
+      {"a control character in a string", "{\"name\":\"a\tb\"}", std::nullopt},
+      {"a leading zero", R"({"x":01,"name":"a"})", std::nullopt},
+      {"a point with no digit after it", R"({"x":1.,"name":"a"})", std::nullopt},
+      {"a bad literal", R"({"x":nul,"name":"a"})", std::nullopt},
+      {"the largest double", with_number("1.7976931348623157e308"), "a"},
+      {"rounds down to the largest double", with_number("1.7976931348623158e308"), "a"},
+      {"rounds up to infinity", with_number("1.7976931348623159e308"), std::nullopt},
+      {"the overflow threshold", with_number(kOverflow), std::nullopt},
+      {"just below the threshold", with_number(std::string(kOverflow.substr(0, 308)) + "1"), "a"},
+      {"the threshold as a fraction", with_number("-0.00" + std::string(kOverflow) + "e311"), std::nullopt},
+      {"the threshold's digits, one place lower", with_number("0." + std::string(kOverflow) + "0e308"), "a"},
+      {"an underflow is zero", with_number("1e-400"), "a"},
+      {"zero with a huge exponent", with_number("0.0e99999999999999999999999"), "a"},
+      {"a huge exponent", with_number("1e99999999999999999999999"), std::nullopt},
+      {"a name of the longest length", with_name(ProjectNameScan::kMaxNameBytes),
+       std::string(ProjectNameScan::kMaxNameBytes, 'n')},
+      {"a name one byte longer", with_name(ProjectNameScan::kMaxNameBytes + 1), std::nullopt},
+      {"a name too long after a short one", with_name(ProjectNameScan::kMaxNameBytes + 1).insert(1, R"("name":"b",)"),
+       std::nullopt},
+      {"a name too long, then a later one", R"({"name":")" + std::string(ProjectNameScan::kMaxNameBytes + 1, 'n') +
+                                                R"(","name":"b"})", "b"},
   };
   for (const auto& c : cases) {
     TempFolder folder;
     if (c.file) write_file(folder.path() / "project.json", *c.file);
     EXPECT_EQ(read_project_name(folder.path()), c.expected) << c.label;
+  }
+}
+
+// A tour of 80,000 scenes with hotspots and French text, over 20 MB.
+std::string large_project(const std::string& name_member, bool name_first) {
+  std::string scenes;
+  for (int i = 0; i < 80000; ++i) {
+    const std::string id = std::to_string(i);
+    scenes += (i ? "," : "") + std::string(R"({"id":"s)") + id + R"(","titre":"Salle n\u00b0)" + id +
+              R"(","description":"Vue de l’entrée, côté jardin — été","yaw":-12.5,"pitch":3.25,"hotspots":[)" +
+              R"({"type":"lien","cible":"s)" + std::to_string(i + 1) + R"(","yaw":45.0,"texte":"Aller à la cuisine"},)" +
+              R"({"type":"info","pitch":1e1,"texte":"Chemin\u00e9e « pierre de taille »"}]})";
+  }
+  const std::string members = R"("version":3,"scenes":[)" + scenes + "]";
+  return name_first ? "{" + name_member + "," + members + "}" : "{" + members + "," + name_member + "}";
+}
+
+TEST(ReadProjectName, ReadsALargeRealProject) {
+  for (const bool name_first : {true, false}) {
+    TempFolder folder;
+    const std::string project = large_project(R"("name":"Ch\u00e2teau de Chambord")", name_first);
+    ASSERT_GT(project.size(), 20'000'000u);
+    write_file(folder.path() / "project.json", project);
+    EXPECT_EQ(read_project_name(folder.path()), "Ch\xC3\xA2teau de Chambord") << (name_first ? "first" : "last");
+  }
+}
+
+// Every way of cutting a document into small pieces gives what the whole document gives.
+TEST(ProjectNameScan, TokensMayRunAcrossPieces) {
+  const struct {
+    std::string document;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {R"({"x" : [true, false, null, -0.5e-3, 0, 1E+2, {}], "\u006eame":"caf\u00e9 \ud83d\ude00\"\\", "y":{"name":1}})",
+       "caf\xC3\xA9 \xF0\x9F\x98\x80\"\\"},
+      {R"({"name":"Ch\u00e2teau","name":5})", std::nullopt},
+      {with_number("0." + std::string(kOverflow) + "e308"), "a"},
+      {with_number("0." + std::string(kOverflow) + "e309"), std::nullopt},
+      {"{\"name\":\"\xC3\xA9t\xC3\xA9\"} \r\n", "\xC3\xA9t\xC3\xA9"},
+      {"{\"name\":\"\xC3\xA9t\xC3\"}", std::nullopt},
+      {R"({"name":"x"} 1)", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t size = 1; size <= 8; ++size) {
+      SCOPED_TRACE(c.document + ", pieces of " + std::to_string(size));
+      ProjectNameScan scan;
+      for (std::size_t at = 0; at < c.document.size(); at += size) scan.feed(std::string_view(c.document).substr(at, size));
+      EXPECT_EQ(std::move(scan).finish(), c.expected);
+    }
   }
 }
 

@@ -238,6 +238,27 @@ def hostile_packages():
     project = b'{"name":"Grande visite","tiles":[' + b"0," * (50 * 1000 * 1000) + b"0]}"
     save("large_project.zip", [Entry("project.json", project, 8, raw_deflate(project)),
                                Entry("web/tour/index.html", b"<head></head>")])
+    hostile_project_files()
+
+
+def hostile_project_files():
+    """project.json files that small packages expand into: long runs of what a reader need not
+    keep, and long strings and numbers. Made one at a time, each 100-400 MB."""
+    name = '"name":"Visite étendue"'.encode()
+    files = {
+        "project_spaces.zip": lambda: b"{" + name + b"}" + b" \n" * (200 * 1000 * 1000),
+        "project_nulls.zip": lambda: b"{" + name + b',"scenes":[' + b"null," * (20 * 1000 * 1000) + b"null]}",
+        "project_arrays.zip": lambda: b"{" + name + b',"scenes":[' + b"[]," * (33 * 1000 * 1000) + b"[]]}",
+        "project_long_string.zip": lambda: b'{"notes":"' + b"a" * (300 * 1000 * 1000) + b'",' + name + b"}",
+        "project_long_number.zip": lambda: b"{" + name + b',"ratio":1.' + b"5" * (300 * 1000 * 1000) + b"}",
+        # Too large for a double, so the document has no name.
+        "project_long_integer.zip": lambda: b"{" + name + b',"count":1' + b"5" * (300 * 1000 * 1000) + b"}",
+    }
+    for archive, make in files.items():
+        project = make()
+        save(archive, [Entry("project.json", project, 8, raw_deflate(project)),
+                       Entry("web/tour/index.html", b"<head></head>")])
+        del project
 
 
 def main():
