@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "answer_write.h"
 #include "chunk_limit.h"
@@ -61,13 +62,17 @@ void Connection::enforce_deadline(std::chrono::steady_clock::time_point now) {
 }
 
 std::optional<std::chrono::steady_clock::time_point> Connection::idle_since() const {
-  if (m_state != State::Reading || !m_read_settled || (m_parser && m_parser->got_some()) || m_buffer.size() != 0) {
-    return std::nullopt;
-  }
+  if (m_state != State::Reading || (m_parser && m_parser->got_some()) || m_buffer.size() != 0) return std::nullopt;
   // Bytes the kernel holds for us are a request under way.
   boost::system::error_code error;
   if (m_socket.available(error) != 0 || error) return std::nullopt;
   return m_reading_since;
+}
+
+void Connection::evict() {
+  m_evicting = true;
+  boost::system::error_code ignored;
+  m_socket.cancel(ignored);
 }
 
 void Connection::abandon() {
@@ -121,6 +126,7 @@ void Connection::parse() {
         if (m_header_bytes_taken + m_buffer.size() >= header_limit) {
           return refuse(431, "Request header fields too large");
         }
+        m_header_scanned -= std::min(m_header_scanned, taken);
         if (blank_line_offered(offered - taken)) return refuse(400, "Bad request");
       } else if (at_chunk_line && offered == most) {
         return refuse(431, "Request header fields too large");
@@ -159,18 +165,12 @@ void Connection::read_some() {
                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t bytes) {
                              self->on_read(error, bytes);
                            });
-  // Handlers run in the order they were queued, so once this one has run, a read that completed
-  // at once has been looked at.
-  m_read_settled = false;
-  asio::post(m_socket.get_executor(), [self = shared_from_this(), generation = ++m_read_generation] {
-    if (self->m_read_generation == generation) self->m_read_settled = true;
-  });
 }
 
 void Connection::on_read(const boost::system::error_code& error, std::size_t bytes) {
   if (m_state == State::Closing) return;  // abandoned
-  m_read_settled = true;
   m_buffer.commit(bytes);
+  if (std::exchange(m_evicting, false) && bytes == 0) return abandon();
   // Whatever came, the request has had its time; so has a read the deadline cancelled.
   if (deadline_passed()) return close();
   // The client went away, between requests or in the middle of one, or the socket failed.

@@ -46,14 +46,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void enforce_deadline(std::chrono::steady_clock::time_point now);
 
   bool closing() const { return m_state == State::Closing; }
-  // Whether its descriptor is still open; a connection closed for good may live on a moment for a
-  // completion that is still due.
-  bool holds_socket() const { return m_socket.is_open(); }
+  // Whether it counts against the connection limit: its descriptor is open, and it is not being
+  // evicted. A connection closed for good may live on a moment for a completion that is still due.
+  bool counts() const { return m_socket.is_open() && !m_evicting; }
   // Since when the connection waits for a new request of which no byte has come; nothing while a
-  // request is under way (its header or its body still coming, or bytes read and not yet looked
-  // at) or waits for its answer.
+  // request is under way (its header or its body still coming) or waits for its answer.
   std::optional<std::chrono::steady_clock::time_point> idle_since() const;
-  // Closes an idle or closing connection at once to make room for a new one.
+  // Makes room for a new connection with an idle one: its pending read is cancelled, and it
+  // closes when the read ends so. A read that had completed already, its handler queued, took
+  // the bytes of a request out of the kernel; that connection goes on with it.
+  void evict();
+  // Closes a closing connection at once to make room for a new one.
   void abandon();
 
  private:
@@ -100,11 +103,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Bytes at the buffer's start, offered to the parser in the header, known to hold no blank line.
   std::size_t m_header_scanned = 0;
   bool m_header_checked = false;
-  // A read can complete at once, its bytes out of the kernel and its handler queued behind others.
-  // It counts as under way until the loop has run what was queued when it started; the generation
-  // tells the newest read from one before it.
-  bool m_read_settled = true;
-  std::uint64_t m_read_generation = 0;
+  bool m_evicting = false;
   // Of the request being answered; written before it is queued, read by the answering thread.
   AnswerContext m_context;
   // Keeps the bytes of an answer the server writes itself alive until they are written.

@@ -187,13 +187,17 @@ bool ServerCore::make_room() {
   // Closing connections count too: each holds a descriptor until its answer and drain are over.
   auto open = static_cast<std::size_t>(std::ranges::count_if(m_connections, [](const std::weak_ptr<Connection>& entry) {
     const auto connection = entry.lock();
-    return connection && connection->holds_socket();
+    return connection && connection->counts();
   }));
   while (open >= m_limits.connections) {
     auto victim = closing_one();
-    if (!victim) victim = idle_longest();
-    if (!victim) return false;
-    victim->abandon();
+    if (victim) {
+      victim->abandon();
+    } else if (auto idle = idle_longest()) {
+      idle->evict();
+    } else {
+      return false;
+    }
     --open;
   }
   return true;
@@ -203,7 +207,7 @@ bool ServerCore::make_room() {
 std::shared_ptr<Connection> ServerCore::closing_one() const {
   for (const auto& entry : m_connections) {
     auto connection = entry.lock();
-    if (connection && connection->holds_socket() && connection->closing()) return connection;
+    if (connection && connection->counts() && connection->closing()) return connection;
   }
   return nullptr;
 }
@@ -215,7 +219,7 @@ std::shared_ptr<Connection> ServerCore::idle_longest() const {
   auto longest_since = std::chrono::steady_clock::time_point::max();
   for (const auto& entry : m_connections) {
     auto connection = entry.lock();
-    if (!connection || !connection->holds_socket() || connection->closing()) continue;
+    if (!connection || !connection->counts() || connection->closing()) continue;
     const auto since = connection->idle_since();
     if (since && *since < longest_since) {
       longest_since = *since;

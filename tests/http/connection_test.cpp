@@ -154,6 +154,23 @@ TEST_P(HttpRefusal, AnsweredByTheServerAndClosed) {
 INSTANTIATE_TEST_SUITE_P(Cases, HttpRefusal, ::testing::ValuesIn(refusal_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Once the parser has been offered the blank line, a head it cannot read is refused at once, at
+// whichever byte the head was split.
+TEST(HttpRefusal, HeadTooShortForAVersionHoweverItArrives) {
+  AnsweringServer server(echo_target);
+  const std::string head = "GET / 10\r\n\r\n";
+  for (std::size_t split = 1; split < head.size(); ++split) {
+    SCOPED_TRACE(split);
+    LoopbackClient client(server.port());
+    ASSERT_TRUE(client.send(head.substr(0, split)));
+    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(client.send(head.substr(split)));
+    const auto answer = client.read_answer(false, 2s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+  }
+}
+
 // The head of a refusal says how long its text is, but a HEAD request gets no text.
 struct HeadRefusalCase {
   const char* name;
