@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "answering_server.h"
@@ -411,21 +412,22 @@ TEST(HttpEviction, SparesARequestAlreadyRead) {
 }
 
 // The server's connections with a descriptor, from the kernel's table: a socket closed by its
-// owner has no inode any more.
-int server_sockets(std::uint16_t port) {
+// owner has no inode any more. The table may list a socket twice while it changes, so each inode
+// counts once.
+std::size_t server_sockets(std::uint16_t port) {
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);
-  int count = 0;
+  std::set<std::string> inodes;
   while (std::getline(table, line)) {
     std::istringstream fields(line);
     std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
     fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
     const auto colon = local.find(':');
     if (colon == std::string::npos || std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
-    if (state != "0A" && inode != "0") ++count;
+    if (state != "0A" && inode != "0") inodes.insert(inode);
   }
-  return count;
+  return inodes.size();
 }
 
 // A refused connection keeps its descriptor while its refusal goes out and its client is drained;
@@ -440,7 +442,7 @@ TEST(HttpLimits, ClosingConnectionsCountAgainstTheLimit) {
     ASSERT_TRUE(refused.back().send("\x01 not http\r\n\r\n"));
   }
   std::this_thread::sleep_for(200ms);
-  EXPECT_LE(server_sockets(server.port()), 8);
+  EXPECT_LE(server_sockets(server.port()), 8u);
 
   LoopbackClient next(server.port());
   ASSERT_TRUE(next.send(simple_request("GET", "/next", server.port())));
