@@ -380,21 +380,13 @@ bool ProjectNameScan::number_byte(char c) {
         return true;
       }
       break;
-    case NumberPart::zero:
-      if (c == '.') {
-        m_number = NumberPart::point;
-        return true;
-      }
-      if (e) {
-        m_number = NumberPart::e;
-        return true;
-      }
-      break;
     case NumberPart::integer:
       if (digit) {
         number_digit(c, false);
         return true;
       }
+      [[fallthrough]];
+    case NumberPart::zero:  // a leading zero takes no digit after it
       if (c == '.') {
         m_number = NumberPart::point;
         return true;
