@@ -42,12 +42,15 @@ struct Limits {
   std::size_t header_bytes = 16 * 1024;
   std::size_t header_fields = 100;
   std::size_t body_bytes = 1024 * 1024;
-  // Above this, the connection idle longest is closed for the new one; with none idle, the new one.
+  // Closing connections included. Above this, one that is closing anyway is closed for the new
+  // one, else the one idle longest; with neither, the new one.
   std::size_t connections = 512;
   // To read a request's header, idle time included, and again for its body once the header is in;
-  // bytes that keep coming do not move either deadline.
+  // bytes that keep coming do not move either deadline. Neither runs while the thread is away
+  // writing an answer.
   std::chrono::milliseconds read_timeout{30'000};
-  std::chrono::milliseconds write_timeout{10'000};  // an answer is cut when the client takes nothing for this long
+  // An answer is cut when the client takes nothing for this long, as seen in both sockets' queues.
+  std::chrono::milliseconds write_timeout{10'000};
   int listen_backlog = 4096;
   // Connections from another user's socket are closed unanswered; the uid is asked of the kernel.
   bool own_user_only = true;
