@@ -1,7 +1,9 @@
 #include "package/path_tree.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace orbelune {
 namespace {
@@ -9,6 +11,47 @@ namespace {
 constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15;  // odd, with well mixed bits
 constexpr std::size_t kFirstSlots = 64;
+
+// Names come from the package, so their hash must be one that no package can be made to collide
+// (the library's string hash has collisions that hold for any seed, which would make every lookup
+// walk all the names): a polynomial over the prime 2^61 - 1, in 7-byte digits, at a point drawn
+// once per process. Two different keys of n bytes then share a hash with a chance of at most
+// about n / 2^63, whatever they are.
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+__extension__ using Wide = unsigned __int128;  // a compiler extension, as -Wpedantic would say
+
+std::uint64_t multiply_mod(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  const std::uint64_t folded = static_cast<std::uint64_t>(product & kPrime) + static_cast<std::uint64_t>(product >> 61);
+  return folded >= kPrime ? folded - kPrime : folded;
+}
+
+std::uint64_t add_mod(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t sum = a + b;  // both below 2^61: no overflow
+  return sum >= kPrime ? sum - kPrime : sum;
+}
+
+std::uint64_t hash_point() {
+  static const std::uint64_t point = [] {
+    std::random_device device;
+    const std::uint64_t drawn = std::uint64_t{device()} << 32 | device();
+    return drawn % (kPrime - 2) + 2;
+  }();
+  return point;
+}
+
+// The parent's number leads, so keys of different lengths are polynomials of different degrees;
+// the name's length ends it, which tells apart names that differ only by trailing NUL bytes.
+std::uint64_t key_hash(std::uint32_t parent, std::string_view name) {
+  const std::uint64_t point = hash_point();
+  std::uint64_t hash = std::uint64_t{parent} + 1;
+  for (std::size_t at = 0; at < name.size(); at += 7) {
+    std::uint64_t digit = 0;
+    std::memcpy(&digit, name.data() + at, std::min<std::size_t>(7, name.size() - at));
+    hash = add_mod(multiply_mod(hash, point), digit);
+  }
+  return add_mod(multiply_mod(hash, point), name.size());
+}
 
 }  // namespace
 
@@ -19,9 +62,7 @@ std::string_view PathTree::name_of(const Item& item) const {
 }
 
 std::size_t PathTree::slot_of(std::uint32_t parent, std::string_view name) const {
-  // Names repeat across folders ("a/a/a/…"), so the parent's number takes part in the spread.
-  const std::uint64_t key = std::hash<std::string_view>{}(name) + parent * kSpread;
-  return static_cast<std::size_t>((key * kSpread) >> 32) & m_mask;
+  return static_cast<std::size_t>((key_hash(parent, name) * kSpread) >> 32) & m_mask;
 }
 
 std::optional<PathTree::Found> PathTree::find_or_add(std::uint32_t parent, std::string_view name) {
