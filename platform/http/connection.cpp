@@ -126,8 +126,7 @@ void Connection::parse() {
         if (m_header_bytes_taken + m_buffer.size() >= header_limit) {
           return refuse(431, "Request header fields too large");
         }
-        m_header_scanned -= std::min(m_header_scanned, taken);
-        if (blank_line_offered(offered - taken)) return refuse(400, "Bad request");
+        if (blank_line_offered(taken, offered - taken)) return refuse(400, "Bad request");
       } else if (at_chunk_line && offered == most) {
         return refuse(431, "Request header fields too large");
       }
@@ -148,8 +147,10 @@ void Connection::parse() {
   read_some();
 }
 
-bool Connection::blank_line_offered(std::size_t offered) {
+bool Connection::blank_line_offered(std::size_t taken, std::size_t offered) {
   // Only what came since the last look is searched, so a head arriving in pieces costs its length.
+  // What the parser took has left the buffer's start.
+  m_header_scanned -= std::min(m_header_scanned, taken);
   const std::size_t from = m_header_scanned > 3 ? m_header_scanned - 3 : 0;
   m_header_scanned = offered;
   if (offered <= from) return false;

@@ -84,8 +84,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void close();
   void drain_until_closed();
 
-  // Whether the parser was offered a whole head and still wants more: a head it can never finish.
-  bool blank_line_offered(std::size_t offered);
+  // Whether the parser, after taking `taken` bytes, was offered a whole head in the `offered` bytes
+  // still at the buffer's start and wants more: a head it can never finish.
+  bool blank_line_offered(std::size_t taken, std::size_t offered);
 
   // Deadlines run on the server's loop clock.
   void set_deadline(std::chrono::steady_clock::duration from_now);

@@ -144,13 +144,20 @@ static SocketAddress socket_address_of(const tcp::endpoint& endpoint) {
   return SocketAddress{endpoint.address().to_v4().to_uint(), endpoint.port()};
 }
 
-bool ServerCore::belongs_to_own_user(const Socket& socket) {
+std::optional<PeerSocket> ServerCore::peer_socket(const Socket& socket) {
+  if (!m_peer_owners) return std::nullopt;
   boost::system::error_code error;
   const auto peer = socket.remote_endpoint(error);
-  if (error || !peer.address().is_v4()) return false;
+  if (error || !peer.address().is_v4()) return std::nullopt;
   const auto local = socket.local_endpoint(error);
-  if (error) return false;
-  const auto found = m_peer_owners->find(socket_address_of(peer), socket_address_of(local));
+  if (error) return std::nullopt;
+  auto found = m_peer_owners->find(socket_address_of(peer), socket_address_of(local));
+  if (!found) return std::nullopt;
+  return *found;
+}
+
+bool ServerCore::belongs_to_own_user(const Socket& socket) {
+  const auto found = peer_socket(socket);
   return found && found->owner == m_own_uid;
 }
 
@@ -245,13 +252,7 @@ void ServerCore::sweep_deadlines() {
 }
 
 std::optional<std::uint32_t> ServerCore::peer_unread(const Socket& socket) {
-  if (!m_peer_owners) return std::nullopt;
-  boost::system::error_code error;
-  const auto peer = socket.remote_endpoint(error);
-  if (error || !peer.address().is_v4()) return std::nullopt;
-  const auto local = socket.local_endpoint(error);
-  if (error) return std::nullopt;
-  const auto found = m_peer_owners->find(socket_address_of(peer), socket_address_of(local));
+  const auto found = peer_socket(socket);
   if (!found) return std::nullopt;
   return found->unread;
 }

@@ -60,6 +60,8 @@ class ServerCore {
   void accept_next();
   void sweep_deadlines();
   void on_accept(const boost::system::error_code& error, Socket socket);
+  // The client's socket as the kernel describes it; nothing when it cannot be asked.
+  std::optional<PeerSocket> peer_socket(const Socket& socket);
   bool belongs_to_own_user(const Socket& socket);
   // At the connection limit, closes connections that are closing anyway, then the one idle
   // longest; false when that leaves no room.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/os_error.h"
@@ -21,6 +22,22 @@ bool is_folder(const std::filesystem::path& path) {
   if (path.native().find('\0') != std::string::npos) return false;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::expected<void, std::string> for_each_piece(int fd, std::uint64_t begin, std::uint64_t end, std::span<char> buffer,
+                                                const PieceReader& each) {
+  for (std::uint64_t offset = begin; offset < end;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - offset));
+    const ssize_t n = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(base::os_error_text(errno));
+    }
+    if (n == 0) break;
+    if (auto done = each(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !done) return done;
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return {};
 }
 
 namespace {

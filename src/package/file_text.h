@@ -1,8 +1,11 @@
 #pragma once
-// The file-system questions and the whole-file writes of the opener.
+// The file-system questions, the reads in pieces and the whole-file writes of the opener.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,15 @@ bool path_exists(const std::filesystem::path& path);
 
 // True when the path names a folder, links followed.
 bool is_folder(const std::filesystem::path& path);
+
+// Takes a file's bytes as they come; an error stops the reading and is passed on.
+using PieceReader = std::function<std::expected<void, std::string>(std::string_view bytes)>;
+inline constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
+
+// Hands `each` the open file's bytes from `begin` up to `end` (or up to its end), a buffer at a
+// time, going on after interrupted reads; the system's error text when a read fails.
+std::expected<void, std::string> for_each_piece(int fd, std::uint64_t begin, std::uint64_t end, std::span<char> buffer,
+                                                const PieceReader& each);
 
 // Writes all of `bytes` to the open file, going on after interrupted writes; the system's error
 // text on failure.

@@ -1,13 +1,10 @@
 #include "package/host_style.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,25 +18,8 @@ namespace orbelune {
 namespace {
 
 constexpr std::size_t kPageBuffer = 64 * 1024;
-constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
 
 using Piece = std::expected<void, std::string>;
-
-// Hands `each` the file's bytes from `begin` up to `end` (or up to its end), a buffer at a time.
-Piece for_each_piece(int fd, std::uint64_t begin, std::uint64_t end, std::span<char> buffer, const auto& each) {
-  for (std::uint64_t offset = begin; offset < end;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - offset));
-    const ssize_t n = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(base::os_error_text(errno));
-    }
-    if (n == 0) break;
-    if (Piece done = each(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !done) return done;
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return {};
-}
 
 // The page again, with the block inserted where the scan found its place.
 Piece write_patched(int page, std::optional<std::uint64_t> head_end, std::span<char> buffer, int out) {

@@ -1,13 +1,12 @@
 #include "package/project_name.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <memory>
 
 #include "base/unique_fd.h"
+#include "package/file_text.h"
 #include "package/project_name_scan.h"
 
 namespace orbelune {
@@ -22,14 +21,15 @@ std::optional<std::string> read_project_name(const std::filesystem::path& extrac
   if (!file.valid()) return std::nullopt;
   const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBuffer);
   ProjectNameScan scan;
-  while (!scan.failed()) {
-    const ssize_t n = ::read(file.get(), buffer.get(), kReadBuffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return std::move(scan).finish();
-    scan.feed({buffer.get(), static_cast<std::size_t>(n)});
-  }
-  return std::nullopt;
+  const auto read = for_each_piece(file.get(), 0, kToTheEnd, {buffer.get(), kReadBuffer},
+                                   [&scan](std::string_view bytes) -> std::expected<void, std::string> {
+                                     scan.feed(bytes);
+                                     // Once no later byte can give a name, the rest is not read.
+                                     if (scan.failed()) return std::unexpected(std::string());
+                                     return {};
+                                   });
+  if (!read) return std::nullopt;
+  return std::move(scan).finish();
 }
 
 }  // namespace orbelune
