@@ -19,6 +19,7 @@ $SUDO apt-get update -q
 # - libgl1-mesa-dri: Mesa's drivers, software rendering included, for WebGL panoramas and the GL
 #   video sink on machines without a GPU.
 # ffmpeg makes the end-to-end tests' video clips at test time.
+# e2fsprogs and mount make and mount the small ext4 image of the space check's test.
 $SUDO apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config git ca-certificates \
   libgtest-dev libgmock-dev googletest \
@@ -31,5 +32,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
   tesseract-ocr tesseract-ocr-fra ffmpeg \
   fonts-dejavu-core fonts-noto-color-emoji librsvg2-bin \
   7zip zip unzip libarchive-tools xz-utils zstd bzip2 python3 nodejs \
-  iproute2 util-linux time \
+  iproute2 util-linux mount e2fsprogs time \
   nginx wrk curl
