@@ -100,21 +100,48 @@ class ServerChild {
   std::uint16_t m_port = 0;
 };
 
-TEST(ServerMemory, ManyPendingLargeBodiesCostBoundedMemory) {
-  // Held whole, the bodies below would take about 510 MiB.
+// What each of the clients below leaves pending: a nearly complete body at the body limit, which
+// the server reads and drops; or the last chunk's line and a trailer each just under the header
+// limit, which the server must hold together, the most that a connection's buffer holds.
+enum class Pending { LargeBody, LastChunkAndTrailer };
+
+struct PendingCase {
+  const char* name;
+  Pending pending;
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr PendingCase pending_cases[] = {
+    {"large_bodies", Pending::LargeBody},
+    {"last_chunks_and_trailers", Pending::LastChunkAndTrailer},
+};
+
+std::string pending_request(Pending pending, std::uint16_t port) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::size_t header_limit = http::Limits{}.header_bytes;
+  if (pending == Pending::LargeBody) {
+    // Held whole, 510 such bodies would take about 510 MiB.
+    constexpr std::size_t body_limit = 1024 * 1024;
+    return "POST /upload HTTP/1.1\r\n" + host + "Content-Length: " + std::to_string(body_limit) + "\r\n\r\n" +
+           std::string(body_limit - 1, 'b');
+  }
+  return "POST /upload HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0;e=" +
+         std::string(header_limit - 6, 'e') + "\r\nX-T: " + std::string(header_limit - 9, 't') + "\r\n";
+}
+
+class ServerMemory : public ::testing::TestWithParam<PendingCase> {};
+
+TEST_P(ServerMemory, ManyPendingRequestsCostBoundedMemory) {
   ServerChild server(256u << 20);
   ASSERT_NE(server.port(), 0);
   const long peak_at_start = status_kib(server.pid(), "VmHWM:");
 
-  constexpr std::size_t body_limit = 1024 * 1024;
-  const std::string head = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
-                           "\r\nContent-Length: " + std::to_string(body_limit) + "\r\n\r\n";
-  const std::string nearly_all(body_limit - 1, 'b');
+  const std::string request = pending_request(GetParam().pending, server.port());
   std::vector<LoopbackClient> clients;
   for (int i = 0; i < 510; ++i) {
     clients.emplace_back(server.port());
-    ASSERT_TRUE(clients.back().send(head));
-    ASSERT_TRUE(clients.back().send(nearly_all)) << "client " << i;
+    ASSERT_TRUE(clients.back().send(request)) << "client " << i;
   }
   // Every byte sent has been taken from the sockets by the server, and it still answers.
   const auto give_up = std::chrono::steady_clock::now() + 30s;
@@ -135,9 +162,12 @@ TEST(ServerMemory, ManyPendingLargeBodiesCostBoundedMemory) {
 
   const long growth_kib = status_kib(server.pid(), "VmHWM:") - peak_at_start;
   RecordProperty("peak_growth_kib", std::to_string(growth_kib));
-  std::printf("server peak growth with 510 pending bodies: %ld KiB\n", growth_kib);
+  std::printf("server peak growth with 510 pending requests (%s): %ld KiB\n", GetParam().name, growth_kib);
   EXPECT_LT(growth_kib, 48 * 1024);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerMemory, ::testing::ValuesIn(pending_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbelune
